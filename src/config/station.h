@@ -1,0 +1,47 @@
+// The station configuration: which sensor sits at which value-set position, how
+// its byte is converted, its label and colour, and six parameters that tie
+// channels together.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace wx {
+
+inline constexpr int kMaxChannels = 8;
+
+struct ChannelDef {
+  float code = 0;   // 0-9; "t", "d", "f", "w" convert only when it equals the index
+  char type = 0;    // 't','d','f','w','u','h','*','0'; 0 for an empty line
+  std::string name;
+  std::string unit;
+  float colour = 0;
+};
+
+struct ChannelTable {
+  int channelCount = 0;                              // 0-8
+  std::array<ChannelDef, kMaxChannels + 1> channels; // index 1-8; 0 stays empty
+  int pressureChannel = 0;                           // last "d" line, 0 if none
+  int windDirectionChannel = 0;                      // last "w" line, 0 if none
+};
+
+struct StationParameters {
+  float temperatureChannel = 0;
+  float compensationChannel = 0;
+  float offsetChannel = 0;
+  float offsetValue = 0;
+  float voltageFactor = 0;
+  float pressureCorrection = 0;
+};
+
+struct StationConfiguration {
+  ChannelTable channels;
+  StationParameters parameters;
+};
+
+// Reads a configuration file; throws PlatformError naming the file and the fault.
+StationConfiguration readStationConfiguration(const std::string& fileName);
+// The same from text already read (for tests and fuzzing); name is for messages.
+StationConfiguration parseStationConfiguration(const std::string& name, const std::string& content);
+
+}  // namespace wx

@@ -1,0 +1,73 @@
+// The plain real implementations: system clock, seeded random numbers, silent tones.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/presenter.h"
+#include "platform/random.h"
+#include "platform/tones.h"
+
+namespace wx {
+namespace {
+
+std::tm localNow() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+}  // namespace
+
+std::string SystemClock::timeOfDay() {
+  std::tm tm = localNow();
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+std::string SystemClock::date() {
+  std::tm tm = localNow();
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+  return buf;
+}
+
+float SystemClock::secondsSinceMidnight() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t t = system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  double frac = duration<double>(now.time_since_epoch()).count();
+  frac -= std::floor(frac);
+  return static_cast<float>(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec + frac);
+}
+
+float SeededRandom::next() {
+  // 24 random bits: every value is exact in single precision and below 1.
+  return static_cast<float>(engine_() >> 8) / 16777216.0f;
+}
+
+void SilentTones::play(float /*frequency*/, float ticks) {
+  if (!(ticks > 0.0f)) return;
+  const auto length = std::chrono::duration<double>(std::min(ticks, 1.0e6f) / kTicksPerSecond);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(length);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    if (presenter_) {
+      presenter_->waitReadable(-1, static_cast<int>(left.count()));
+    } else {
+      std::this_thread::sleep_for(left);
+    }
+  }
+  // Sub-millisecond remainder.
+  std::this_thread::sleep_until(end);
+}
+
+}  // namespace wx

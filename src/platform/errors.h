@@ -1,0 +1,28 @@
+// How the program ends. Lower layers throw; only the entry points catch, restore
+// the screen, and report once.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace wx {
+
+// A failure that ends the program. what() is the whole one-line message: what
+// failed (file or device), and the system's reason.
+class PlatformError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A deliberate end of the program (the stop key, the reception test giving up).
+struct ProgramEnd {
+  int status = 0;
+};
+
+// The user ended the program from outside: Ctrl-C, SIGTERM, or the window closed.
+struct Interrupted {};
+
+// Scripted input (headless presenter) has run out while a line or key was awaited.
+struct EndOfInput {};
+
+}  // namespace wx

@@ -1,0 +1,22 @@
+// Operator input: single keys during acquisition, whole lines in the dialog.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace wx {
+
+inline constexpr std::uint8_t kKeyEnter = 13;
+inline constexpr std::uint8_t kKeyBackspace = 8;
+inline constexpr std::uint8_t kKeyEscape = 27;
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // The next pending key (code page 437 byte), or none, without waiting.
+  virtual std::optional<std::uint8_t> pollKey() = 0;
+  // Waits for the next key. Throws EndOfInput when scripted input has run out.
+  virtual std::uint8_t waitKey() = 0;
+};
+
+}  // namespace wx

@@ -1,0 +1,28 @@
+// The station's receiver on a serial port: opened with a device text such as
+// "COM1:2400,N,8,1,RS,CS,DS,CD", read one byte at a time.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace wx {
+
+// One read: a byte, or an error the caller recovers from by re-opening.
+struct SerialRead {
+  bool ok = false;
+  std::uint8_t byte = 0;
+};
+
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+  // Opens the device the text names. Throws PlatformError when it cannot.
+  virtual void open(std::string_view deviceText) = 0;
+  // Closes the port if open; unread bytes are discarded.
+  virtual void close() = 0;
+  virtual bool isOpen() const = 0;
+  // Waits without a time limit for the next byte, or reports a line error.
+  virtual SerialRead readByte() = 0;
+};
+
+}  // namespace wx
