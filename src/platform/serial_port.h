@@ -26,3 +26,15 @@ class SerialPort {
 };
 
 }  // namespace wx
+
+#include <memory>
+
+namespace wx {
+
+class Presenter;
+struct PlatformOptions;
+
+// The port on the system's serial devices (termios), COM1-3 mapped by the options.
+std::unique_ptr<SerialPort> makeSerialPort(const PlatformOptions& options, Presenter& presenter);
+
+}  // namespace wx

@@ -1,0 +1,23 @@
+// Platform options of the programs: where the devices are and how the screen is
+// shown. The station's own answers come from the dialog, not from here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace wx {
+
+struct PlatformOptions {
+  std::string display;       // "window", "terminal", "headless"; empty: choose
+  std::string snapshotPath;  // PNG, or text cells when it ends in ".txt"
+  std::array<std::string, 4> comPaths{"", "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2"};  // COM1-3
+  std::string ramDrivePath;  // empty: a private file on /dev/shm
+  std::optional<std::uint32_t> seed;
+  int scale = 2;             // window scale
+  float testRate = 0;        // value sets a second in a test run; 0: unpaced
+  float clockRate = 1;       // the program's clock runs this many times as fast
+};
+
+}  // namespace wx

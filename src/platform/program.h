@@ -1,0 +1,40 @@
+// The frame around a program's body: options, presenter, platform objects,
+// signals, and one way of ending (screen restored, one line on standard error for
+// a failure, the snapshot written).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/options.h"
+#include "platform/platform.h"
+#include "platform/presenter.h"
+
+namespace wx {
+
+struct ProgramInfo {
+  std::string name;     // "wx42"
+  std::string summary;  // one line for --help
+  bool runOptions = true;  // --ramdrive, --seed, --test-rate, --com2/3 (wx42 only)
+};
+
+struct ProgramContext {
+  Platform& platform;
+  Presenter& presenter;
+  const PlatformOptions& options;
+  // Writes the --snapshot file now, if one was asked for.
+  std::function<void()> snapshot;
+  // Set by the body: runs once before the program ends for any reason other than
+  // a ProgramEnd the body threw itself (an error, Ctrl-C, SIGTERM, a closed window,
+  // the end of scripted input). The last copy of the recording goes here.
+  std::function<void()> onEnd;
+};
+
+// Parses argv (--help and --version answer and return 0), sets everything up,
+// runs body, and maps how it ended to an exit status: 0 for a normal end,
+// Ctrl-C, SIGTERM, a closed window or the end of scripted input; ProgramEnd's
+// status; 1 with one line "<name>: <message>" on standard error for a
+// PlatformError; 2 for bad options.
+int runProgram(int argc, char** argv, const ProgramInfo& info, const std::function<void(ProgramContext&)>& body);
+
+}  // namespace wx
