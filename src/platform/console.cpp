@@ -233,16 +233,25 @@ void Console::setPixel(int x, int y, std::uint8_t colour) {
 }
 
 void Console::rasterLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
-  if (x1 == x2) {  // the bars and hour lines: clamp instead of stepping off-screen
+  // The bars, hour lines and grid: clamp once instead of stepping off-screen,
+  // and mark each text cell crossed once rather than per pixel (a full chart
+  // redraw is mostly such runs).
+  if (x1 == x2) {
     if (x1 < 0 || x1 >= kWidth) return;
-    for (int y = std::max(std::min(y1, y2), 0), e = std::min(std::max(y1, y2), kHeight - 1); y <= e; ++y)
-      setPixel(x1, y, colour);
+    const int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), kHeight - 1);
+    if (top > bottom) return;
+    std::uint8_t* p = &pixels_[static_cast<std::size_t>(top) * kWidth + x1];
+    for (int y = top; y <= bottom; ++y, p += kWidth) *p = colour;
+    for (int r = top / 8; r <= bottom / 8; ++r) cells_[static_cast<std::size_t>(r) * kColumns + x1 / 8].text = false;
     return;
   }
   if (y1 == y2) {
     if (y1 < 0 || y1 >= kHeight) return;
-    for (int x = std::max(std::min(x1, x2), 0), e = std::min(std::max(x1, x2), kWidth - 1); x <= e; ++x)
-      setPixel(x, y1, colour);
+    const int left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), kWidth - 1);
+    if (left > right) return;
+    std::uint8_t* row = &pixels_[static_cast<std::size_t>(y1) * kWidth];
+    std::fill(row + left, row + right + 1, colour);
+    for (int c = left / 8; c <= right / 8; ++c) cells_[static_cast<std::size_t>(y1 / 8) * kColumns + c].text = false;
     return;
   }
   const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
@@ -271,9 +280,15 @@ void Console::point(float x, float y, float colour) {
 
 void Console::line(float x1, float y1, float x2, float y2, float colour) {
   if (mode_ != ScreenMode::Graphics || !finite(x1, y1, x2, y2)) return;
-  const bool axis = roundHalfEven(x1) == roundHalfEven(x2) || roundHalfEven(y1) == roundHalfEven(y2);
-  if (!axis && !clip(x1, y1, x2, y2, {-kFar, -kFar, kWidth + kFar, kHeight + kFar})) return;
-  rasterLine(roundHalfEven(x1), roundHalfEven(y1), roundHalfEven(x2), roundHalfEven(y2), colourIndex(colour));
+  int ix1 = roundHalfEven(x1), iy1 = roundHalfEven(y1), ix2 = roundHalfEven(x2), iy2 = roundHalfEven(y2);
+  if (ix1 != ix2 && iy1 != iy2) {
+    if (!clip(x1, y1, x2, y2, {-kFar, -kFar, kWidth + kFar, kHeight + kFar})) return;
+    ix1 = roundHalfEven(x1);
+    iy1 = roundHalfEven(y1);
+    ix2 = roundHalfEven(x2);
+    iy2 = roundHalfEven(y2);
+  }
+  rasterLine(ix1, iy1, ix2, iy2, colourIndex(colour));
   ++revision_;
 }
 
