@@ -1,7 +1,6 @@
 #include "platform/number_text.h"
 
 #include <charconv>
-#include <string>
 #include <system_error>
 
 namespace wx {
