@@ -3,6 +3,7 @@
 #include "config/station.h"
 
 #include <cmath>
+#include <sstream>
 #include <string_view>
 
 #include "platform/errors.h"
@@ -70,7 +71,9 @@ StationConfiguration parse(ItemReader& reader) {
 
   const float count = reader.readNumber("the channel count");
   if (!(count >= 0 && count <= kMaxChannels) || count != std::floor(count)) {
-    throw PlatformError(reader.name() + ": the channel count must be a whole number from 0 to 8");
+    std::ostringstream message;
+    message << reader.name() << ": the channel count is " << count << ", not a whole number from 0 to 8";
+    throw PlatformError(message.str());
   }
   table.channelCount = static_cast<int>(count);
 
