@@ -1,0 +1,15 @@
+// The reception test before acquisition on the serial line: waits for two
+// consecutive value sets that agree, re-opening the port to get in step.
+#pragma once
+
+#include "acquisition/run_record.h"
+#include "platform/platform.h"
+
+namespace wx {
+
+// Returns when the test has passed, the port open and the last value set in
+// run.measurement.currentSet. After thirty value sets without agreement it
+// shows the message, sounds the siren until a key and throws ProgramEnd{1}.
+void runReceptionTest(Platform& platform, RunRecord& run);
+
+}  // namespace wx

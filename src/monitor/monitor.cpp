@@ -1,0 +1,32 @@
+// The monitor's byte loop. The pause between two transmissions of the station
+// (about 0.45 s at two value sets a second) is what puts each on its own line.
+#include "monitor/monitor.h"
+
+#include "platform/number_format.h"
+
+namespace wx {
+
+bool beginsNewLine(float lastByteTime, float now) { return now - lastByteTime > 0.3f; }
+
+void runMonitor(Console& console, Keyboard& keyboard, SerialPort& port, Clock& clock) {
+  console.clear();
+  console.graphicsScreen();
+  port.open(kMonitorDeviceText);
+  float lastByteTime = clock.secondsSinceMidnight();
+  for (;;) {
+    const SerialRead read = port.readByte();
+    if (!read.ok) {
+      // Nothing is shown for a failed byte; the time reference starts afresh.
+      port.close();
+      port.open(kMonitorDeviceText);
+      lastByteTime = clock.secondsSinceMidnight();
+      continue;
+    }
+    if (beginsNewLine(lastByteTime, clock.secondsSinceMidnight())) console.newLine();
+    lastByteTime = clock.secondsSinceMidnight();
+    console.print(formatPicture(read.byte, "#####"));
+    if (keyboard.pollKey() == kKeyEscape) return;
+  }
+}
+
+}  // namespace wx

@@ -1,0 +1,67 @@
+// The serial port on a termios device. Reads wait in the presenter, so the
+// window or terminal stays alive while no byte comes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/options.h"
+#include "platform/presenter.h"
+#include "platform/serial_port.h"
+
+namespace wx {
+
+// Input as the terminal driver delivers it with PARMRK: raw bytes go in, data
+// bytes and line errors come out, in order. A mark split across two reads is
+// held until its rest arrives.
+class MarkedInput {
+ public:
+  enum class Item { Byte, Error, NeedMore };
+  Item next(std::uint8_t& byte);
+  // Space for raw bytes behind those not yet decoded; report them with added().
+  std::uint8_t* room();
+  std::size_t roomSize() const { return buffer_.size() - tail_; }
+  void added(std::size_t count) { tail_ += count; }
+  void clear() { head_ = tail_ = 0; }
+
+ private:
+  std::array<std::uint8_t, 512> buffer_{};
+  std::size_t head_ = 0;
+  std::size_t tail_ = 0;
+};
+
+// The one-line message for a device that cannot be opened, with a hint on how
+// to get access where the reason is a missing permission.
+std::string describeOpenFailure(const std::string& path, int error);
+
+class PosixSerialPort : public SerialPort {
+ public:
+  PosixSerialPort(const PlatformOptions& options, Presenter& presenter);
+  ~PosixSerialPort() override;
+  PosixSerialPort(const PosixSerialPort&) = delete;
+  PosixSerialPort& operator=(const PosixSerialPort&) = delete;
+
+  void open(std::string_view deviceText) override;
+  void close() override;
+  bool isOpen() const override { return fd_ >= 0; }
+  SerialRead readByte() override;
+
+  // The device path of the open port; empty when closed.
+  const std::string& path() const { return path_; }
+
+ private:
+  bool fill();  // false on a read error, hang-up or end of file
+  bool newOverrun();
+
+  std::array<std::string, 4> comPaths_;
+  Presenter& presenter_;
+  int fd_ = -1;
+  std::string path_;
+  MarkedInput input_;
+  bool countsOverruns_ = false;
+  std::uint64_t overruns_ = 0;
+};
+
+}  // namespace wx
