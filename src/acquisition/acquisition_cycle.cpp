@@ -201,7 +201,9 @@ void generateTestPosition(ValueSet& set, int position, Random& random) {
     set[position] = kRanges[position][1];
     return;
   }
-  set[position] = std::floor(random.next() * kRanges[position][0] + kRanges[position][1]);
+  // The whole part is taken before the base is added: in single precision
+  // r * 12 + 56 rounds up to 68 for r just below 1, outside the generator's range.
+  set[position] = std::floor(random.next() * kRanges[position][0]) + kRanges[position][1];
 }
 
 bool acquirePeriod(RunRecord& run, Platform& p, const AcquisitionOperations& ops, const AcquisitionHooks& hooks) {

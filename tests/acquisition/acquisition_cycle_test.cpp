@@ -71,10 +71,17 @@ TEST_F(Acquisition, ToleranceRisesFromTheFiftiethRejectionAndAlarmsExactlyAt200)
   // The siren ends on a key; give it one after enough polls for all sets.
   for (int i = 0; i < 68 * kPollsPerSet; ++i) keyboard.nothing();
   keyboard.keys("x");
+  std::string rowAtAlarm;
+  keyboard.onPoll = [&] {
+    if (run.tolerance.toleranceAlarmRaised == 1 && rowAtAlarm.empty()) rowAtAlarm = console.rowText(1);
+  };
   EXPECT_FALSE(acquire());
   EXPECT_EQ(run.tolerance.toleranceAlarmRaised, 1);
   EXPECT_EQ(run.tolerance.current, 20);  // the accepted set restores it
-  EXPECT_NE(console.rowText(1).find("automatische Erh\x94hung der Fehlertoleranz"), std::string::npos);
+  // The siren's message stands over the raise message, the raised figure at column 76.
+  EXPECT_EQ(rowAtAlarm.substr(7, 1), " ");
+  EXPECT_EQ(rowAtAlarm.substr(8, 40), "Fehlertoleranz >= 200, bel. Taste weiter");
+  EXPECT_EQ(rowAtAlarm.substr(75, 3), "200");
   // The siren is the only source of tones above 25000 Hz.
   int sirenTones = 0;
   for (auto [f, t] : tones.played) sirenTones += f >= 25000;
@@ -277,11 +284,12 @@ TEST_F(Acquisition, ProgressBarGrowsToTheTopAndIsErasedAtTheEnd) {
     tops.emplace_back(static_cast<int>(run.counters.setsInPeriod), top);
   };
   acquire();
-  // Bar of set n reaches 396 - 396 n / 2: 198 after the first, 0 after the second.
+  // The needle comes before the bar, so each call sees the bar of the set before:
+  // 396 - 396 n / 2 reaches 198 after the first set and the top after the second.
   ASSERT_EQ(tops.size(), 3u);
-  EXPECT_EQ(tops[0].second, 198);
-  EXPECT_EQ(tops[1].second, 0);
-  EXPECT_EQ(tops[2].second, 0);  // the last set draws past the top, clipped
+  EXPECT_EQ(tops[0].second, 397);
+  EXPECT_EQ(tops[1].second, 198);
+  EXPECT_EQ(tops[2].second, 0);
   EXPECT_EQ(console.pixel(0, 100), 0);  // erased at the period end
   EXPECT_EQ(console.pixel(1, 396), 0);
 }
