@@ -85,10 +85,11 @@ TerminalFrame terminalFrame(const Console& console) {
 std::string TerminalScreen::update(const TerminalFrame& frame) {
   std::string out;
   const bool full = !valid_ || sent_.rows != frame.rows;
-  if (full) out += "\x1b[0m\x1b[2J";
+  if (full) {
+    out += "\x1b[0m\x1b[2J";
+    attrKnown_ = false;
+  }
   bool hidden = false;  // the cursor is hidden while cells are drawn
-  bool attrKnown = false;
-  TerminalCell attr;
   int atRow = 0, atColumn = 0;  // where the terminal's cursor stands; 0: unknown
   for (int row = 1; row <= frame.rows; ++row) {
     for (int column = 1; column <= Console::kColumns; ++column) {
@@ -102,10 +103,10 @@ std::string TerminalScreen::update(const TerminalFrame& frame) {
       if (atRow != row || atColumn != column) {
         out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
       }
-      if (!attrKnown || !sameLook(attr, c)) {
+      if (!attrKnown_ || !sameLook(attr_, c)) {
         appendSgr(out, c);
-        attr = c;
-        attrKnown = true;
+        attr_ = c;
+        attrKnown_ = true;
       }
       appendUtf8(out, c.ch);
       atRow = row;

@@ -53,6 +53,8 @@ class TerminalScreen {
  private:
   TerminalFrame sent_;
   bool valid_ = false;
+  TerminalCell attr_;  // colours the terminal draws with now
+  bool attrKnown_ = false;
 };
 
 }  // namespace wx
