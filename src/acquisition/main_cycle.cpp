@@ -1,7 +1,5 @@
 #include "acquisition/main_cycle.h"
 
-#include <memory>
-
 #include "acquisition/dialog.h"
 #include "acquisition/reception_test.h"
 #include "acquisition/serial_link.h"
@@ -40,9 +38,9 @@ void finishPeriodCycle(RunRecord& run, Platform& p, const PeriodOperations& ops)
 
 void runOneRun(RunRecord& run, Platform& p, const PeriodOperations& periodOps,
                const AcquisitionOperations& acquisitionOps, const MainCycleHooks& hooks) {
-  if (hooks.runStarted) hooks.runStarted(run);
   closePort(p.serial);
   runSetupDialog(p, run);
+  if (hooks.dialogDone) hooks.dialogDone(run);
   if (!run.settings.testRun) runReceptionTest(p, run);
 
   // The start-up value set only places the chart scales: one set, not a period.
@@ -67,10 +65,10 @@ void runOneRun(RunRecord& run, Platform& p, const PeriodOperations& periodOps,
 }
 
 void runMainCycle(Platform& p, const PeriodOperations& periodOps, const AcquisitionOperations& acquisitionOps,
-                  const MainCycleHooks& hooks) {
+                  const MainCycleHooks& hooks, std::unique_ptr<RunRecord>& run) {
   for (;;) {
     // A fresh record per run: nothing of an earlier run survives by accident.
-    auto run = std::make_unique<RunRecord>();
+    run = std::make_unique<RunRecord>();
     runOneRun(*run, p, periodOps, acquisitionOps, hooks);
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "acquisition/acquisition_cycle.h"
 #include "acquisition/operations.h"
@@ -14,9 +15,8 @@ namespace wx {
 
 struct MainCycleHooks {
   AcquisitionHooks acquisition;
-  // The run record in use changed (a new run began); the program's end hook
-  // needs it for the last copy.
-  std::function<void(RunRecord&)> runStarted;
+  // The dialog has filled the settings (the recording target follows from them).
+  std::function<void(RunRecord&)> dialogDone;
   // After each period's output (the snapshot).
   std::function<void(RunRecord&)> periodDone;
   // On the restart path, before the old run is dropped (the last copy of its lines).
@@ -32,8 +32,11 @@ void finishPeriodCycle(RunRecord& run, Platform& platform, const PeriodOperation
 void runOneRun(RunRecord& run, Platform& platform, const PeriodOperations& periodOperations,
                const AcquisitionOperations& acquisitionOperations, const MainCycleHooks& hooks = {});
 
-// Never returns; the program ends inside the operations (stop key, errors).
+// Never returns; the program ends inside the operations (stop key, errors). Each
+// run gets a fresh record in `run`, which the caller owns so that the record of
+// the run in progress outlives an exception that ends the program.
 [[noreturn]] void runMainCycle(Platform& platform, const PeriodOperations& periodOperations,
-                               const AcquisitionOperations& acquisitionOperations, const MainCycleHooks& hooks = {});
+                               const AcquisitionOperations& acquisitionOperations, const MainCycleHooks& hooks,
+                               std::unique_ptr<RunRecord>& run);
 
 }  // namespace wx
