@@ -84,7 +84,7 @@ Outcome run(const PlatformOptions& options, const std::function<void(ProgramCont
     return outcome;
   }
   SilentTones tones(presenter.get());
-  SystemClock clock;
+  SystemClock clock(options.clockRate);
   SeededRandom random(options.seed.value_or(0));
   LazySerialPort serial(options, *presenter);
   Platform platform{console, *presenter, tones, clock, random, serial};
