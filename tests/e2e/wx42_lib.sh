@@ -1,0 +1,323 @@
+# Shared by the wx42 end-to-end scripts, sourced as
+#   source wx42_lib.sh WX42 STATIONSIM STATION_DIR
+# A scratch station directory, stationsim behind a link that stands for COM1,
+# wx42 headless with its answers and keys fed through a FIFO (so keys can follow
+# later), bounded waits, the data line's fields by position, the screen's cells,
+# and the cleanup of every process started here.
+set -uo pipefail
+# The text snapshot is UTF-8; with this, ${line:col:len} counts characters.
+export LC_ALL=C.UTF-8
+
+WX42=$(realpath "$1")
+STATIONSIM=$(realpath "$2")
+STATION_DIR=$(realpath "$3")
+E2E_NAME=$(basename "$0" .sh)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/$E2E_NAME.XXXXXX")
+run_dir=$work/station     # wx42's current directory: configuration, tables, data files
+snapshot=$work/s.txt      # wx42's screen as text, after every period and at the end
+ram=$work/ram             # the file that stands for the RAM drive
+link=$work/com1           # stationsim's device, COM1 for wx42
+mkdir -p "$run_dir"
+cp "$STATION_DIR"/*.cfg "$STATION_DIR"/*.tab "$run_dir"/
+
+wx_pid=
+sim_pid=
+feed=
+pids=()
+
+# started PID: a process of this script, ended by the cleanup (and by the
+# watchdog should the script itself be killed outright, as by a test timeout).
+started() {
+  pids+=("$1")
+  echo "$1" >>"$work/pids"
+}
+# forget PID: it has ended and been waited for; its number may be reused.
+forget() {
+  local p kept=()
+  for p in "${pids[@]}"; do [ "$p" = "$1" ] || kept+=("$p"); done
+  pids=("${kept[@]}")
+  printf '%s\n' "${pids[@]}" >"$work/pids"
+}
+( while kill -0 $$ 2>/dev/null; do sleep 1; done
+  [ -f "$work/pids" ] && xargs -r kill -KILL <"$work/pids"
+  rm -rf "$work" ) </dev/null >/dev/null 2>&1 &
+watchdog=$!
+disown "$watchdog"
+
+log() { echo "[$E2E_NAME $(date +%T)] $*"; }
+
+cleanup() {
+  local p i
+  kill -KILL "$watchdog" 2>/dev/null
+  [ -n "$feed" ] && exec {feed}>&-
+  for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null; done
+  # Bounded: whatever does not end on SIGTERM within 5 s is killed.
+  for i in $(seq 50); do
+    local alive=0
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
+    [ "$alive" = 0 ] && break
+    sleep 0.1
+  done
+  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+  if [ -n "${KEEP_E2E:-}" ]; then echo "kept $work" >&2; else chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+  echo "FAIL [$E2E_NAME]: $*" >&2
+  local f
+  for f in "$work"/*.err "$work"/*.out; do
+    [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; tail -n 20 "$f" >&2; }
+  done
+  [ -f "$snapshot" ] && { echo "--- screen" >&2; cat "$snapshot" >&2; }
+  exit 1
+}
+
+# ---------------------------------------------------------------- stationsim
+
+# start_station [stationsim options...]: stationsim with its device at $link.
+start_station() {
+  "$STATIONSIM" --link "$link" "$@" >"$work/station.out" 2>"$work/station.err" &
+  sim_pid=$!
+  started "$sim_pid"
+  local i
+  for i in $(seq 200); do
+    [ -e "$link" ] && return 0
+    kill -0 "$sim_pid" 2>/dev/null || fail "stationsim ended at its start"
+    sleep 0.05
+  done
+  fail "stationsim did not put its link up within 10 s"
+}
+
+stop_station() {
+  kill -TERM "$sim_pid" 2>/dev/null
+  wait "$sim_pid" 2>/dev/null
+  forget "$sim_pid"
+  sim_pid=
+}
+
+# ---------------------------------------------------------------- wx42
+
+# Types the dialog's answers for a run on COM1 with the example station:
+#   answers MINUTES [DATA_FILE [RAM_DRIVE]]
+# An empty DATA_FILE takes the composed name, an empty RAM_DRIVE "j".
+answers() {
+  # test run, COM, configuration; minutes; balance, wind speed, anemometer,
+  # wind direction, height; data file; RAM drive; telemetry or cable
+  printf '\n\n\n%s\n\n\n\n\n\n%s\n%s\n\n' "$1" "${2:-}" "${3:-}" >&"$feed"
+}
+
+# The same for a test run on generated data (no port, t.cfg).
+test_run_answers() {
+  printf 'j\n%s\n\n\n\n\n\n%s\n%s\n\n' "$1" "${2:-}" "${3:-}" >&"$feed"
+}
+
+# start_wx42 [wx42 options...]: wx42 headless in $run_dir, COM1 on $link, the
+# RAM drive at $ram (removed first, as is the last screen), the screen at
+# $snapshot; standard input is a FIFO that stays open, so `send` can type at any
+# time. WX42_PREFIX: words of a command to run it under (another user);
+# WX42_FILE_LIMIT: the largest file it may write, in KiB.
+start_wx42() {
+  [ -z "$feed" ] || exec {feed}>&-
+  rm -f "$work/in" "$ram" "$snapshot"
+  mkfifo -m 0666 "$work/in"
+  # Read-write: opening does not wait for a reader, and wx42 never sees the end.
+  exec {feed}<>"$work/in"
+  (cd "$run_dir" || exit
+   # A file size limit stands for a full disk; the write then fails (EFBIG)
+   # instead of the signal ending the program.
+   [ -z "${WX42_FILE_LIMIT:-}" ] || { trap '' XFSZ; ulimit -f "$WX42_FILE_LIMIT"; }
+   exec ${WX42_PREFIX:-} "$WX42" --display headless --com1 "$link" --ramdrive "$ram" \
+     --snapshot "$snapshot" "$@" <"$work/in" >"$work/wx42.out" 2>"$work/wx42.err") &
+  wx_pid=$!
+  started "$wx_pid"
+}
+
+# send TEXT: types TEXT (printf escapes allowed) on wx42's standard input.
+send() { printf "$1" >&"$feed"; }
+
+# press_until_end KEY SECONDS: types KEY (one operator key) until wx42 ends, at most
+# SECONDS long. A key that the acquisition reads at its poll after a value set
+# is dropped (only "f" counts there), so one press may go unseen.
+press_until_end() {
+  local deadline=$((SECONDS + $2))
+  while wx42_running; do
+    [ $SECONDS -lt $deadline ] || fail "wx42 did not end within $2 s of pressing \"$1\""
+    send "$1"
+    local i
+    for i in $(seq 10); do wx42_running && sleep 0.1; done
+  done
+  wait_exit 5
+}
+
+wx42_running() { [ -n "$wx_pid" ] && kill -0 "$wx_pid" 2>/dev/null; }
+
+# wait_exit SECONDS: waits for wx42 to end; its status is in $wx_status.
+wait_exit() {
+  local deadline=$((SECONDS + $1))
+  while wx42_running; do
+    [ $SECONDS -lt $deadline ] || fail "wx42 did not end within $1 s"
+    sleep 0.1
+  done
+  wx_status=0
+  wait "$wx_pid" || wx_status=$?
+  forget "$wx_pid"
+  wx_pid=
+}
+
+# ---------------------------------------------------------------- waiting
+
+# lines FILE: complete lines in FILE (0 when it does not exist).
+lines() {
+  if [ -f "$1" ]; then wc -l <"$1"; else echo 0; fi
+}
+
+# wait_until SECONDS DESCRIPTION COMMAND...: polls COMMAND every 0.1 s until it
+# succeeds; fails when the time is up or wx42 has ended meanwhile.
+wait_until() {
+  local seconds=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || fail "timed out after $seconds s waiting for $what"
+    [ -z "$wx_pid" ] || wx42_running || fail "wx42 ended while waiting for $what"
+    sleep 0.1
+  done
+}
+
+has_lines() { [ "$(lines "$1")" -ge "$2" ]; }
+
+# wait_lines FILE N SECONDS
+wait_lines() { wait_until "$3" "$2 lines in $(basename "$1")" has_lines "$1" "$2"; }
+
+# ---------------------------------------------------------------- data lines
+
+# data_fields FILE [CHANNELS]: one row per data line, split by position:
+#   date time v1 .. vN wind
+# Fails on a line that breaks the layout: date at 1-10, two blanks, time at
+# 13-20, then 7 characters per channel and 6 for the wind speed, CR LF; a field
+# that begins with "%" holds an overflowed number and ends one character after
+# its point, pushing the later fields to the right.
+data_fields() {
+  awk -v n="${2:-8}" -v file="$1" '
+    function bad(why) { printf "%s line %d: %s: [%s]\n", file, NR, why, $0 > "/dev/stderr"; err = 1; exit 1 }
+    {
+      if (substr($0, length($0), 1) != "\r") bad("no CR LF")
+      line = substr($0, 1, length($0) - 1)
+      if (substr(line, 1, 10) !~ /^[01][0-9]-[0-3][0-9]-[0-9][0-9][0-9][0-9]$/) bad("date")
+      if (substr(line, 11, 2) != "  ") bad("blanks after the date")
+      if (substr(line, 13, 8) !~ /^[0-2][0-9]:[0-5][0-9]:[0-5][0-9]$/) bad("time")
+      out = substr(line, 1, 10) " " substr(line, 13, 8)
+      pos = 21
+      for (c = 1; c <= n + 1; ++c) {
+        w = c <= n ? 7 : 6
+        if (substr(line, pos, 1) == "%") {
+          rest = substr(line, pos)
+          dot = index(rest, ".")
+          if (dot == 0) bad("overflowed field " c " without a point")
+          f = substr(rest, 1, dot + 1)
+        } else {
+          f = substr(line, pos, w)
+          if (f !~ /^ *-?[0-9]+\.[0-9]$/) bad("field " c)
+        }
+        pos += length(f)
+        sub(/^ +/, "", f)
+        sub(/^%/, "", f)
+        out = out " " f
+      }
+      if (pos != length(line) + 1) bad("characters after the wind speed")
+      print out
+    }
+    END { exit err }' "$1"
+}
+
+# seconds HH:MM:SS
+seconds_of() { echo $((10#${1:0:2} * 3600 + 10#${1:3:2} * 60 + 10#${1:6:2})); }
+
+# ---------------------------------------------------------------- the screen
+
+# take_screen: a copy of the latest snapshot to read cells from (wx42 replaces
+# the snapshot in one step, so the copy is one whole screen).
+take_screen() {
+  [ -f "$snapshot" ] || return 1
+  cp "$snapshot" "$work/screen.txt"
+}
+
+# cell ROW COLUMN WIDTH: the text at that place of the copied screen.
+cell() {
+  local line
+  line=$(sed -n "${1}p" "$work/screen.txt")
+  line=$(printf '%-80s' "$line")
+  printf '%s' "${line:$(($2 - 1)):$3}"
+}
+
+trim() { local s=$1; s=${s#"${s%%[! ]*}"}; printf '%s' "${s%"${s##*[! ]}"}"; }
+
+# The value table's counts of the period on the copied screen.
+screen_period() { trim "$(cell 55 59 6)"; }        # "Z:" periods of the run
+screen_time() { cell 53 57 8; }                   # time of the period's output
+screen_rejected() { trim "$(cell 53 67 4)"; }     # value sets rejected in the period
+screen_share() { trim "$(cell 55 67 6)"; }        # rejected share in percent
+screen_poor() { trim "$(cell 57 70 8)"; }         # periods with more than 50 % rejected
+
+# sample_screen: when the latest screen shows a period not seen before, appends
+#   period|time|rejected|share|poor|tendency|row 1
+# to $work/periods (the tendency as shown under channel 8, the example
+# station's pressure). One awk, so that polling keeps up with short periods.
+last_sampled=
+sample_screen() {
+  [ -f "$snapshot" ] || return 0
+  local row
+  row=$(LC_ALL=C awk -v last="$last_sampled" '
+    # one character per cell: a multi-byte letter counts once
+    { gsub(/[\300-\377][\200-\277]+/, "?"); r[NR] = sprintf("%-80s", $0) }
+    function trim(s) { gsub(/^ +| +$/, "", s); return s }
+    END {
+      z = trim(substr(r[55], 59, 6))
+      if (z == "" || z == last) exit
+      print z "|" substr(r[53], 57, 8) "|" trim(substr(r[53], 67, 4)) "|" trim(substr(r[55], 67, 6)) "|" \
+            trim(substr(r[57], 70, 8)) "|" trim(substr(r[59], 50, 6)) "|" r[1]
+    }' "$snapshot")
+  [ -n "$row" ] || return 0
+  last_sampled=${row%%|*}
+  echo "$row" >>"$work/periods"
+}
+
+# watch_lines FILE N SECONDS: wait_lines, sampling the screen meanwhile.
+watch_lines() {
+  local deadline=$((SECONDS + $3))
+  while [ "$(lines "$1")" -lt "$2" ]; do
+    [ $SECONDS -lt $deadline ] || fail "timed out after $3 s waiting for $2 lines in $(basename "$1") ($(lines "$1") there)"
+    wx42_running || fail "wx42 ended after $(lines "$1") lines"
+    sample_screen
+    sleep 0.02
+  done
+  sample_screen
+}
+
+# periods_match_lines FILE: every sampled period's time is that of its line.
+periods_match_lines() {
+  local z t rest line
+  while IFS='|' read -r z t rest; do
+    line=$(sed -n "${z}p" "$1" | cut -c13-20)
+    [ "$line" = "$t" ] || fail "period $z shows $t on screen, its line has [$line]"
+  done <"$work/periods"
+}
+
+# The example station's channels stay within what its sensors give; a value
+# set read out of step puts a channel far outside.
+#   plausible_means FIELDS_FILE
+plausible_means() {
+  awk '
+    # 1 Luft, 2 Feucht, 3 Boden, 4 Windr., 5 Licht, 6 Innen, 7 Akku, 8 Druck
+    BEGIN { split("-10 5 0 0 0 15 12 930", lo, " "); split("35 100 20 360 100 27 15 1000", hi, " ") }
+    {
+      for (c = 1; c <= 8; ++c) {
+        v = $(c + 2) + 0
+        if (v < lo[c] || v > hi[c]) { printf "line %d channel %d: %s outside %s..%s\n", NR, c, v, lo[c], hi[c]; bad = 1 }
+      }
+    }
+    END { exit bad }' "$1"
+}
