@@ -7,20 +7,23 @@ source "$(dirname "$0")/wx42_lib.sh" "$@"
 
 rate=40
 
-# run_with NAME STATIONSIM-OPTIONS...: four periods of 0.05 minutes; leaves the
-# last screen in $work/NAME.screen and the value fields of the lines in
+# run_with NAME MINUTES SETTLE STATIONSIM-OPTIONS...: four periods, then SIGTERM
+# SETTLE seconds into the fifth; leaves the value fields of the lines in
 # $work/NAME.fields (the wind speed, pulses over clock time, left out).
 run_with() {
-  local name=$1
-  shift
+  local name=$1 minutes=$2 settle=$3
+  shift 3
   start_station --rate $rate "$@"
   : >"$work/periods"
   last_sampled=
   start_wx42 --clock-rate $rate
-  answers 0.05 "$name.dat"
+  answers "$minutes" "$name.dat"
   watch_lines "$ram" 4 60
   # SIGTERM, not "s": with 0 in every position the battery reads 0 V, and the
   # low-voltage tones of every value set end just before the poll that drops keys.
+  # It comes a little into the fifth period: a period's end may redraw the
+  # screen, and the live line is back after the next value set.
+  sleep "$settle"
   kill -TERM "$wx_pid"
   wait_exit 30
   [ "$wx_status" = 0 ] || fail "$name: SIGTERM ended it with status $wx_status"
@@ -35,13 +38,14 @@ run_with() {
   # the anemometer pulses, as read.
   take_screen || fail "$name: no screen"
   pulses[$name]=$(trim "$(cell 1 56 19)")
-  log "$name: $(lines "$run_dir/$name.dat") lines of [$(head -n 1 "$work/$name.fields")], pulses $((pulses[$name]))"
+  log "$name: $(lines "$run_dir/$name.dat") lines of [$(head -n 1 "$work/$name.fields")], pulses ${pulses[$name]}"
 }
 declare -A pulses
 
-run_with zeros --bytes-all 0
+# The low-voltage tones take 0.2 s a value set.
+run_with zeros 0.05 0.6 --bytes-all 0
 [ "${pulses[zeros]}" = 0 ] || fail "all zeros: pulses shown as ${pulses[zeros]}"
-run_with ones --bytes-all 255
+run_with ones 0.25 0.15 --bytes-all 255
 [ "${pulses[ones]}" = 255 ] || fail "all 255: pulses shown as ${pulses[ones]}"
 # The converted means differ wherever the two bytes convert differently.
 [ "$(cat "$work/zeros.fields")" != "$(cat "$work/ones.fields")" ] || fail "0 and 255 give the same means"
@@ -50,7 +54,7 @@ run_with ones --bytes-all 255
 # are 255, and position 14 is 255 before the next set's first byte.
 printf '\377\000\377\000\377\000\377\000\377\000\377\000\000\377%.0s' $(seq 3000) >"$work/mixed.bin"
 [ "$(stat -c %s "$work/mixed.bin")" = 42000 ] || fail "the replay file is not 3000 value sets"
-run_with mixed --replay "$work/mixed.bin"
+run_with mixed 0.25 0.15 --replay "$work/mixed.bin"
 [ "${pulses[mixed]}" = 255 ] || fail "mixed: pulses shown as ${pulses[mixed]}"
 # Channel by channel, each takes the mean of the run in which its byte was the
 # same (the humidity, which the dew point ties to the temperature, left out).

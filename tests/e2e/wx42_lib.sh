@@ -72,6 +72,17 @@ fail() {
     [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; tail -n 20 "$f" >&2; }
   done
   [ -f "$snapshot" ] && { echo "--- screen" >&2; cat "$snapshot" >&2; }
+  # Who else has the station's device open: a reader that is not ours takes
+  # bytes out of the value sets.
+  local pts p fd
+  pts=$(readlink -f "$link" 2>/dev/null) && [ -n "$pts" ] && {
+    echo "--- processes with $pts open" >&2
+    for p in /proc/[0-9]*; do
+      for fd in "$p"/fd/*; do
+        [ "$(readlink "$fd" 2>/dev/null)" = "$pts" ] && { tr '\0' ' ' <"$p/cmdline"; echo; } >&2 && break
+      done
+    done
+  }
   exit 1
 }
 
