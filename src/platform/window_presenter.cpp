@@ -34,6 +34,7 @@ WindowPresenter::WindowPresenter(const Console& console, const std::string& titl
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A recorder runs for days; the screen saver may blank the screen meanwhile.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A window among others, not a game: the desktop's compositor stays on.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw PlatformError(std::string("window: ") + SDL_GetError());
   // On X11 a copy through shared memory costs less than a GL context for a

@@ -17,6 +17,9 @@ wx42=$(realpath "$1")
 station=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 
+# In a sanitizer build, leaks inside the libraries SDL loads are not ours.
+export LSAN_OPTIONS="suppressions=$here/window_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 work=$(mktemp -d)
 xvfb_pid=""
 wx_pid=""
