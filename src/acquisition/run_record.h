@@ -9,6 +9,7 @@
 #include "config/station.h"
 #include "display/chart_state.h"
 #include "processing/measurement.h"
+#include "recording/data_file.h"
 
 namespace wx {
 
@@ -28,6 +29,7 @@ struct RunRecord {
   float periodCount = 0;
   std::string lastHour;
   float poorReceptionPeriods = 0;
+  RecordingState recording;
 };
 
 }  // namespace wx

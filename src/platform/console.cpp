@@ -19,7 +19,7 @@ namespace {
 
 // Far enough outside the screen that clipping there cannot change a visible pixel
 // of a line, yet small enough that stepping through it stays cheap.
-constexpr float kFar = 2048.0f;
+constexpr double kFar = 2048.0;
 
 std::uint8_t colourIndex(float colour) { return static_cast<std::uint8_t>(roundHalfEven(colour) & 15); }
 
@@ -27,27 +27,59 @@ bool finite(float a, float b, float c, float d) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 
-// Liang-Barsky clip of a segment to a rectangle; false when nothing is left.
-bool clip(float& x1, float& y1, float& x2, float& y2, float lo_x, float lo_y, float hi_x, float hi_y) {
-  float t0 = 0.0f, t1 = 1.0f;
-  const float dx = x2 - x1, dy = y2 - y1;
-  const float p[4] = {-dx, dx, -dy, dy};
-  const float q[4] = {x1 - lo_x, hi_x - x1, y1 - lo_y, hi_y - y1};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0f) {
-      if (q[i] < 0.0f) return false;
-    } else {
-      float t = q[i] / p[i];
-      if (p[i] < 0.0f) t0 = std::max(t0, t);
-      else t1 = std::min(t1, t);
+struct Box {
+  double loX, loY, hiX, hiY;
+  bool holds(double x, double y) const { return x >= loX && x <= hiX && y >= loY && y <= hiY; }
+};
+
+// Cuts a segment down to the box; false when nothing is left. An end inside the
+// box keeps its exact value, so ordinary lines round as drawn. A cut end comes
+// from the line's implicit form a*x + b*y = c: the products of two floats are
+// exact in double, so even ends at 1e30 give the right line near the screen,
+// where the parametric form x1 + t*(x2 - x1) would lose every visible digit.
+bool clip(float& x1, float& y1, float& x2, float& y2, const Box& box) {
+  const bool keep1 = box.holds(x1, y1), keep2 = box.holds(x2, y2);
+  if (keep1 && keep2) return true;
+  const double ax = x1, ay = y1, bx = x2, by = y2;
+  const double a = by - ay, b = ax - bx, c = ax * by - bx * ay;
+  // The segment is the line within the bounding box of its ends.
+  double loX = std::max(box.loX, std::min(ax, bx)), hiX = std::min(box.hiX, std::max(ax, bx));
+  double loY = std::max(box.loY, std::min(ay, by)), hiY = std::min(box.hiY, std::max(ay, by));
+  if (loX > hiX || loY > hiY) return false;
+  double cx1, cy1, cx2, cy2;  // the cut segment, from the end nearer (x1, y1)
+  if (std::fabs(b) >= std::fabs(a)) {  // mostly level: walk along x
+    if (a != 0) {
+      const double xa = (c - b * loY) / a, xb = (c - b * hiY) / a;
+      loX = std::max(loX, std::min(xa, xb));
+      hiX = std::min(hiX, std::max(xa, xb));
+      if (loX > hiX) return false;
     }
+    const bool forward = ax <= bx;
+    cx1 = forward ? loX : hiX;
+    cx2 = forward ? hiX : loX;
+    cy1 = (c - a * cx1) / b;
+    cy2 = (c - a * cx2) / b;
+  } else {  // mostly steep: walk along y
+    if (b != 0) {
+      const double ya = (c - a * loX) / b, yb = (c - a * hiX) / b;
+      loY = std::max(loY, std::min(ya, yb));
+      hiY = std::min(hiY, std::max(ya, yb));
+      if (loY > hiY) return false;
+    }
+    const bool forward = ay <= by;
+    cy1 = forward ? loY : hiY;
+    cy2 = forward ? hiY : loY;
+    cx1 = (c - b * cy1) / a;
+    cx2 = (c - b * cy2) / a;
   }
-  if (t0 > t1) return false;
-  const float ax = x1, ay = y1;
-  x1 = ax + t0 * dx;
-  y1 = ay + t0 * dy;
-  x2 = ax + t1 * dx;
-  y2 = ay + t1 * dy;
+  if (!keep1) {
+    x1 = static_cast<float>(cx1);
+    y1 = static_cast<float>(cy1);
+  }
+  if (!keep2) {
+    x2 = static_cast<float>(cx2);
+    y2 = static_cast<float>(cy2);
+  }
   return true;
 }
 
@@ -201,16 +233,25 @@ void Console::setPixel(int x, int y, std::uint8_t colour) {
 }
 
 void Console::rasterLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
-  if (x1 == x2) {  // the bars and hour lines: clamp instead of stepping off-screen
+  // The bars, hour lines and grid: clamp once instead of stepping off-screen,
+  // and mark each text cell crossed once rather than per pixel (a full chart
+  // redraw is mostly such runs).
+  if (x1 == x2) {
     if (x1 < 0 || x1 >= kWidth) return;
-    for (int y = std::max(std::min(y1, y2), 0), e = std::min(std::max(y1, y2), kHeight - 1); y <= e; ++y)
-      setPixel(x1, y, colour);
+    const int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), kHeight - 1);
+    if (top > bottom) return;
+    std::uint8_t* p = &pixels_[static_cast<std::size_t>(top) * kWidth + x1];
+    for (int y = top; y <= bottom; ++y, p += kWidth) *p = colour;
+    for (int r = top / 8; r <= bottom / 8; ++r) cells_[static_cast<std::size_t>(r) * kColumns + x1 / 8].text = false;
     return;
   }
   if (y1 == y2) {
     if (y1 < 0 || y1 >= kHeight) return;
-    for (int x = std::max(std::min(x1, x2), 0), e = std::min(std::max(x1, x2), kWidth - 1); x <= e; ++x)
-      setPixel(x, y1, colour);
+    const int left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), kWidth - 1);
+    if (left > right) return;
+    std::uint8_t* row = &pixels_[static_cast<std::size_t>(y1) * kWidth];
+    std::fill(row + left, row + right + 1, colour);
+    for (int c = left / 8; c <= right / 8; ++c) cells_[static_cast<std::size_t>(y1 / 8) * kColumns + c].text = false;
     return;
   }
   const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
@@ -239,9 +280,15 @@ void Console::point(float x, float y, float colour) {
 
 void Console::line(float x1, float y1, float x2, float y2, float colour) {
   if (mode_ != ScreenMode::Graphics || !finite(x1, y1, x2, y2)) return;
-  const bool axis = roundHalfEven(x1) == roundHalfEven(x2) || roundHalfEven(y1) == roundHalfEven(y2);
-  if (!axis && !clip(x1, y1, x2, y2, -kFar, -kFar, kWidth + kFar, kHeight + kFar)) return;
-  rasterLine(roundHalfEven(x1), roundHalfEven(y1), roundHalfEven(x2), roundHalfEven(y2), colourIndex(colour));
+  int ix1 = roundHalfEven(x1), iy1 = roundHalfEven(y1), ix2 = roundHalfEven(x2), iy2 = roundHalfEven(y2);
+  if (ix1 != ix2 && iy1 != iy2) {
+    if (!clip(x1, y1, x2, y2, {-kFar, -kFar, kWidth + kFar, kHeight + kFar})) return;
+    ix1 = roundHalfEven(x1);
+    iy1 = roundHalfEven(y1);
+    ix2 = roundHalfEven(x2);
+    iy2 = roundHalfEven(y2);
+  }
+  rasterLine(ix1, iy1, ix2, iy2, colourIndex(colour));
   ++revision_;
 }
 

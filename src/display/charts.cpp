@@ -1,0 +1,239 @@
+#include "display/charts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "display/hour_marks.h"
+#include "display/layout.h"
+
+namespace wx {
+
+namespace {
+
+// Marks a wind-direction period plotted while the direction was switched off.
+constexpr float kNoDirection = -99.9f;
+
+enum class ChartRule { None, Temperature, Pressure, Percentage, WindDirection };
+
+// Letters without a rule ("u", "0", an empty line, anything unknown) are not charted.
+constexpr ChartRule chartRule(char type) {
+  switch (type) {
+    case 't': return ChartRule::Temperature;
+    case 'd': return ChartRule::Pressure;
+    case 'f':
+    case 'h':
+    case '*': return ChartRule::Percentage;
+    case 'w': return ChartRule::WindDirection;
+    default: return ChartRule::None;
+  }
+}
+
+// Colour 8 is the grid colour; such a channel stays out of the chart.
+bool charted(const ChannelDef& def) {
+  return chartRule(def.type) != ChartRule::None && roundHalfEven(def.colour) != 8;
+}
+
+float chartY(ChartRule rule, float v, const ChartState& chart) {
+  switch (rule) {
+    case ChartRule::Temperature: return 240 - (v - chart.temperatureOffset) * 10 - 4;
+    case ChartRule::Pressure: return 160 - (v - chart.pressureOffset) * 10 - 4;
+    case ChartRule::Percentage: return 396 - v * 200 / 100;
+    case ChartRule::WindDirection: return 276 - v * 0.4f;
+    case ChartRule::None: break;
+  }
+  return 0;
+}
+
+int channelCount(const ChannelTable& channels) { return std::clamp(channels.channelCount, 0, kMaxChannels); }
+
+// Stored periods and array indexes stay inside the chart's 544 columns.
+int storedPeriods(const ChartState& chart) { return std::clamp(roundHalfEven(chart.periodIndex), 0, kChartColumns); }
+
+void drawBars(DisplayContext& ctx, int periods) {
+  const ChartState& chart = ctx.chart;
+  if (ctx.settings.showBalance) {
+    for (int p = 1; p <= periods; ++p) {
+      const float x = static_cast<float>(p) + 49;
+      ctx.console.line(x, 76, x, chart.balanceY[p], ctx.settings.balanceColour);
+      ctx.console.point(x, 76, 15);
+    }
+  }
+  if (ctx.settings.measureWindSpeed) {
+    for (int p = 1; p <= periods; ++p) {
+      const float x = static_cast<float>(p) + 49;
+      ctx.console.line(x, 396, x, chart.windSpeedY[p], ctx.settings.windSpeedColour);
+    }
+  }
+}
+
+// The highest slot first, so slot 1 ends up on top. A direction dash is drawn
+// only from the second stored period on: the first has no segment to carry it.
+void drawTraces(DisplayContext& ctx, int periods) {
+  for (int k = channelCount(ctx.channels); k >= 1; --k) {
+    const ChannelDef& def = ctx.channels.channels[k];
+    if (!charted(def)) continue;
+    const auto& trace = ctx.chart.traceY[k];
+    if (chartRule(def.type) == ChartRule::WindDirection) {
+      if (!ctx.settings.measureWindDirection) continue;
+      for (int p = 1; p < periods; ++p) {
+        const float y = trace[p + 1];
+        if (y != kNoDirection) ctx.console.line(p + 50, y - 3, p + 50, y + 3, def.colour);
+      }
+    } else {
+      for (int p = 1; p < periods; ++p) ctx.console.line(p + 49, trace[p], p + 50, trace[p + 1], def.colour);
+    }
+  }
+}
+
+void repaintValues(DisplayContext& ctx) {
+  if (ctx.repaintPeriodValues) ctx.repaintPeriodValues();
+}
+
+}  // namespace
+
+void initChartScales(ChartState& chart, const MeasurementState& measurement, const ChannelTable& channels,
+                     const StationParameters& parameters) {
+  const int tc = std::clamp(roundHalfEven(parameters.temperatureChannel), 0, kMaxChannels);
+  const int pc = std::clamp(channels.pressureChannel, 0, kMaxChannels);
+  // Down to the next multiple of 4 within the labelled range, 2 degrees of headroom first.
+  float t = std::floor(measurement.channelMean[tc]) + 2;
+  for (float f = -28; f <= 36; f += 4) {
+    if (t != f && t > f && f + 4 > t) t = f;
+  }
+  chart.temperatureOffset = t;
+  chart.pressureOffset = std::floor(measurement.channelMean[pc]);
+}
+
+void plotPeriod(DisplayContext& ctx) {
+  ChartState& chart = ctx.chart;
+  const SessionSettings& settings = ctx.settings;
+  const MeasurementState& m = ctx.measurement;
+  const int p = std::clamp(roundHalfEven(chart.periodIndex), 1, kChartColumns);
+  const float x = chart.periodIndex + 49;
+  const int n = channelCount(ctx.channels);
+
+  if (settings.showBalance) {
+    float y = 80 - m.balance * 20 - 4;
+    if (y < 0) y = 0;
+    ctx.console.line(x, 76, x, y, settings.balanceColour);
+    ctx.console.point(x, 76, 15);
+    chart.balanceY[p] = y;
+  } else {
+    chart.balanceY[p] = 76;
+  }
+
+  // No upper limit of its own: the screen clips it.
+  if (settings.measureWindSpeed) {
+    const float y = 396 - m.windSpeed * 20;
+    ctx.console.line(x, 396, x, y, settings.windSpeedColour);
+    chart.windSpeedY[p] = y;
+  } else {
+    chart.windSpeedY[p] = 396;
+  }
+
+  for (int k = 1; k <= n; ++k) {
+    const ChannelDef& def = ctx.channels.channels[k];
+    if (!charted(def)) continue;
+    const ChartRule rule = chartRule(def.type);
+    float y;
+    if (rule == ChartRule::WindDirection) {
+      if (settings.measureWindDirection) {
+        y = chartY(rule, m.channelMean[k], chart);
+        ctx.console.line(x, y - 3, x, y + 3, def.colour);
+      } else {
+        y = kNoDirection;
+      }
+    } else {
+      y = chartY(rule, m.channelMean[k], chart);
+      if (chart.periodIndex == 1) {
+        ctx.console.point(x, y, def.colour);
+      } else {
+        ctx.console.line(chart.lastX[k], chart.lastY[k], x, y, def.colour);
+      }
+    }
+    chart.traceY[k][p] = y;
+    chart.lastX[k] = x;
+    chart.lastY[k] = y;
+    // The column this period will have after the scroll that follows at once.
+    if (chart.periodIndex == settings.chartCapacity) chart.lastX[k] = x - settings.chartScrollStep;
+  }
+
+  // The colour plays no part here: a channel kept out of the chart still moves its scale.
+  for (int k = 1; k <= n; ++k) {
+    const float v = m.channelMean[k];
+    switch (ctx.channels.channels[k].type) {
+      case 't':
+        // At 40 degrees or more the scale stays and the trace runs off the top.
+        if (v >= chart.temperatureOffset + 23 && v < 40) {
+          chart.temperatureStep = 1;
+          chart.temperatureOffset += 8;
+        }
+        if (v <= chart.temperatureOffset - 16) {
+          chart.temperatureStep = -1;
+          chart.temperatureOffset -= 8;
+        }
+        break;
+      case 'd':
+        if (v >= chart.pressureOffset + 15) {
+          chart.pressureStep = 1;
+          chart.pressureOffset += 8;
+        }
+        if (v <= chart.pressureOffset - 24) {
+          chart.pressureStep = -1;
+          chart.pressureOffset -= 8;
+        }
+        break;
+      default: break;
+    }
+  }
+
+  if (chart.temperatureStep != 0) shiftTraces(ctx, 't', chart.temperatureStep);
+  if (chart.pressureStep != 0) shiftTraces(ctx, 'd', chart.pressureStep);
+  chart.temperatureStep = 0;
+  chart.pressureStep = 0;
+}
+
+void shiftTraces(DisplayContext& ctx, char typeLetter, float step) {
+  ChartState& chart = ctx.chart;
+  const int periods = storedPeriods(chart);
+  const float dy = 80 * step;
+  for (int k = 1, n = channelCount(ctx.channels); k <= n; ++k) {
+    if (ctx.channels.channels[k].type != typeLetter) continue;
+    for (int p = 1; p <= periods; ++p) chart.traceY[k][p] += dy;
+    chart.lastY[k] += dy;
+  }
+  redrawCharts(ctx);
+}
+
+void redrawCharts(DisplayContext& ctx) {
+  drawScreenLayout(ctx.console, ctx.channels, ctx.settings, ctx.chart.temperatureOffset, ctx.chart.pressureOffset);
+  redrawHourMarkers(ctx.console, ctx.hourMarkers);
+  const int periods = storedPeriods(ctx.chart);
+  drawBars(ctx, periods);
+  drawTraces(ctx, periods);
+  repaintValues(ctx);
+}
+
+void scrollCharts(DisplayContext& ctx) {
+  constexpr int kKept = 400;
+  ChartState& chart = ctx.chart;
+  // The source columns must stay inside the 544 stored ones.
+  const int shift = std::clamp(roundHalfEven(ctx.settings.chartScrollStep), 0, kChartColumns - kKept);
+  for (int k = 1, n = channelCount(ctx.channels); k <= n; ++k) {
+    for (int p = 1; p <= kKept; ++p) chart.traceY[k][p] = chart.traceY[k][p + shift];
+  }
+  for (int p = 1; p <= kKept; ++p) {
+    chart.balanceY[p] = chart.balanceY[p + shift];
+    chart.windSpeedY[p] = chart.windSpeedY[p + shift];
+  }
+  shiftHourMarkers(ctx.hourMarkers);
+
+  drawScreenLayout(ctx.console, ctx.channels, ctx.settings, chart.temperatureOffset, chart.pressureOffset);
+  redrawHourMarkers(ctx.console, ctx.hourMarkers);
+  drawBars(ctx, kKept);
+  chart.periodIndex = kKept;
+  drawTraces(ctx, kKept);
+  repaintValues(ctx);
+}
+
+}  // namespace wx

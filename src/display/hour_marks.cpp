@@ -1,0 +1,91 @@
+#include "display/hour_marks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/number_format.h"
+
+namespace wx {
+
+namespace {
+
+// The scroll moves the chart by 144 columns; the label moves by the whole part
+// of 144 / 8 + 0.5 text columns.
+constexpr float kScrollColumns = 144;
+constexpr float kScrollTextColumns = 18;
+
+int storedCount(const HourMarkerList& markers) {
+  return std::clamp(roundHalfEven(markers.markerCount), 0, kMaxHourMarkers);
+}
+
+// The numeric value of the hour text: leading blanks, then digits.
+float hourValue(const std::string& text) {
+  std::size_t i = text.find_first_not_of(' ');
+  float value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+void toggleLabelColour(HourMarkerList& markers) {
+  markers.hourLabelColour = markers.hourLabelColour == 15 ? 7 : 15;
+}
+
+void drawMarker(Console& console, const HourMarkerList& markers, int m) {
+  console.line(markers.markerX[m], 396, markers.markerX[m], 1, 7);
+  console.setColour(markers.hourLabelColour);
+  console.locate(51, markers.markerColumn[m]);
+  console.print(formatPicture(markers.markerHour[m], "##"));
+}
+
+}  // namespace
+
+void addHourMarker(Console& console, HourMarkerList& markers, const ChartState& chart,
+                   const SessionSettings& settings, const std::string& hourText) {
+  // The list starts zeroed; the phase takes its starting sign at the first change of hour.
+  if (markers.hourMarkPhase == 0) markers.hourMarkPhase = settings.hourMarkSign;
+
+  if (markers.hourMarkPhase != -1) {
+    toggleLabelColour(markers);
+    int m = storedCount(markers) + 1;
+    if (m > kMaxHourMarkers) {
+      // Keep the most recent marks: the oldest makes room for the new one.
+      for (int i = 1; i < kMaxHourMarkers; ++i) {
+        markers.markerX[i] = markers.markerX[i + 1];
+        markers.markerColumn[i] = markers.markerColumn[i + 1];
+        markers.markerHour[i] = markers.markerHour[i + 1];
+      }
+      m = kMaxHourMarkers;
+    }
+    markers.markerCount = static_cast<float>(m);
+    markers.markerX[m] = chart.periodIndex + 49;
+    markers.markerColumn[m] = std::floor(chart.periodIndex + 45) / 8;
+    markers.markerHour[m] = hourValue(hourText);
+    drawMarker(console, markers, m);
+  }
+
+  if (settings.averagingCount >= 360) markers.hourMarkPhase = -markers.hourMarkPhase;
+}
+
+void redrawHourMarkers(Console& console, HourMarkerList& markers) {
+  const int n = storedCount(markers);
+  for (int m = 1; m <= n; ++m) {
+    toggleLabelColour(markers);
+    drawMarker(console, markers, m);
+  }
+}
+
+void shiftHourMarkers(HourMarkerList& markers) {
+  const int n = storedCount(markers);
+  int j = 0;
+  for (int m = 1; m <= n; ++m) {
+    if (markers.markerX[m] - kScrollColumns > 49) {
+      ++j;
+      markers.markerX[j] = markers.markerX[m] - kScrollColumns;
+      markers.markerColumn[j] = markers.markerColumn[m] - kScrollTextColumns;
+      markers.markerHour[j] = markers.markerHour[m];
+    }
+  }
+  markers.markerCount = static_cast<float>(j);
+}
+
+}  // namespace wx

@@ -1,0 +1,124 @@
+// Line input of the dialog: echo at the cursor, Backspace, Enter, and the
+// refusal of answers that are not what the question needs.
+#include "platform/line_input.h"
+
+#include <vector>
+
+#include "platform/number_text.h"
+
+namespace wx {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Shows the cursor while a line is read, hides it again however reading ends.
+class CursorShown {
+ public:
+  explicit CursorShown(Console& console) : console_(console) { console_.showCursor(true); }
+  ~CursorShown() { console_.showCursor(false); }
+  CursorShown(const CursorShown&) = delete;
+  CursorShown& operator=(const CursorShown&) = delete;
+
+ private:
+  Console& console_;
+};
+
+struct CellPosition {
+  int row;
+  int column;
+};
+
+void refuse(Console& console) {
+  console.newLine();
+  console.print("Korrigieren Sie die Eingabe");
+  console.newLine();
+}
+
+void showPrompt(Console& console, std::string_view prompt, bool questionMark) {
+  console.print(prompt);
+  if (questionMark) console.print("? ");
+}
+
+}  // namespace
+
+std::string readLine(Console& console, Keyboard& keyboard) {
+  CursorShown cursor(console);
+  std::string line;
+  // Where each echoed character landed, so Backspace can blank it even after
+  // the echo wrapped to the next row or scrolled the screen.
+  std::vector<CellPosition> echoed;
+  for (;;) {
+    const std::uint8_t key = keyboard.waitKey();
+    if (key == kKeyEnter) return line;
+    if (key == kKeyBackspace) {
+      if (line.empty()) continue;
+      line.pop_back();
+      const CellPosition at = echoed.back();
+      echoed.pop_back();
+      if (at.row < 1) continue;  // scrolled off the top
+      console.locate(static_cast<float>(at.row), static_cast<float>(at.column));
+      console.print(" ");
+      console.locate(static_cast<float>(at.row), static_cast<float>(at.column));
+      continue;
+    }
+    if (key < 32) continue;  // other control keys are not part of an answer
+    const bool scrolls = console.cursorColumn() > Console::kColumns && console.cursorRow() == console.rows();
+    console.print(std::string(1, static_cast<char>(key)));
+    if (scrolls)
+      for (CellPosition& p : echoed) --p.row;
+    echoed.push_back({console.cursorRow(), console.cursorColumn() - 1});
+    line += static_cast<char>(key);
+  }
+}
+
+std::optional<std::string> parseTextAnswer(std::string_view line) {
+  const std::string_view answer = trimBlanks(line);
+  bool quoted = false;
+  for (char c : answer) {
+    if (c == '"') quoted = !quoted;
+    else if (c == ',' && !quoted) return std::nullopt;
+  }
+  // A wholly quoted answer is the text between the quotes, blanks included.
+  if (answer.size() >= 2 && answer.front() == '"' && answer.back() == '"' &&
+      answer.substr(1, answer.size() - 2).find('"') == std::string_view::npos)
+    return std::string(answer.substr(1, answer.size() - 2));
+  return std::string(answer);
+}
+
+std::optional<float> parseNumberAnswer(std::string_view line) {
+  const std::string_view answer = trimBlanks(line);
+  if (answer.empty()) return 0.0f;
+  return parseNumberText(answer);
+}
+
+std::string askText(Console& console, Keyboard& keyboard, std::string_view prompt, bool questionMark) {
+  for (;;) {
+    showPrompt(console, prompt, questionMark);
+    const auto answer = parseTextAnswer(readLine(console, keyboard));
+    if (answer) {
+      console.newLine();
+      return *answer;
+    }
+    refuse(console);
+  }
+}
+
+float askNumber(Console& console, Keyboard& keyboard, std::string_view prompt, bool questionMark) {
+  for (;;) {
+    showPrompt(console, prompt, questionMark);
+    const auto answer = parseNumberAnswer(readLine(console, keyboard));
+    if (answer) {
+      console.newLine();
+      return *answer;
+    }
+    refuse(console);
+  }
+}
+
+}  // namespace wx

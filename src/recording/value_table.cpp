@@ -1,0 +1,132 @@
+// The period value table, cell by cell.
+#include "recording/value_table.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "platform/number_format.h"
+
+namespace wx {
+namespace {
+
+// A channel index as configured, or 0 when it names no channel.
+int channelIndex(float index) {
+  int i = roundHalfEven(index);
+  return i >= 1 && i <= kMaxChannels ? i : 0;
+}
+
+float channelColumn(int channel) { return static_cast<float>(7 * channel - 6); }
+
+void printAt(Console& console, float row, float column, std::string_view text) {
+  console.locate(row, column);
+  console.print(text);
+}
+
+// Steps shared by the end of a period and the repaint, up to the line write.
+// Returns the time of day shown and the rejection share of the period.
+struct TableShown {
+  std::string timeText;
+  float rejectionShare = 0;
+};
+
+TableShown showTable(PeriodOutputContext& ctx) {
+  Console& con = ctx.console;
+  const SessionSettings& s = ctx.settings;
+  const ChannelTable& ch = ctx.channels;
+  const MeasurementState& m = ctx.measurement;
+
+  // Always eight cells: a missing channel shows 0.0 in colour 0, unseen on black.
+  for (int i = 1; i <= kMaxChannels; ++i) {
+    con.setColour(ch.channels[i].colour);
+    printAt(con, 55, channelColumn(i), formatPicture(m.channelMean[i], "####.#"));
+  }
+
+  if (s.measureWindDirection) {
+    if (int w = channelIndex(static_cast<float>(ch.windDirectionChannel))) {
+      con.setColour(ch.channels[w].colour);
+      printAt(con, 57, channelColumn(w), s.directionNames[directionSector(m.channelMean[w])]);
+    }
+  }
+
+  if (ctx.clearWindDisplay) ctx.clearWindDisplay();
+
+  TableShown shown;
+  shown.timeText = ctx.clock.timeOfDay();
+  con.setColour(15);
+  printAt(con, 53, 57, shown.timeText);
+
+  const AcquisitionCounters& n = ctx.counters;
+  con.setColour(13);
+  printAt(con, 53, 67, formatPicture(n.rejectedInPeriod, "####"));
+  // No value set read yet (a repaint right after the counts were reset): no share.
+  float share = n.attemptsInPeriod > 0 ? n.rejectedInPeriod * 100 / n.attemptsInPeriod : 0.0f;
+  if (share > 100) share = 100;
+  shown.rejectionShare = share;
+  printAt(con, 55, 67, formatPicture(share, "###.##"));
+
+  con.setColour(15);
+  printAt(con, 55, 59, formatFree(ctx.periodCount));
+  printAt(con, 57, 61, formatPicture(s.averagingCount / 120, "#.##"));
+
+  if (s.measureWindSpeed) {
+    con.setColour(s.windSpeedColour);
+    printAt(con, 59, 68, formatPicture(m.windSpeed, "###.#"));
+  } else {
+    printAt(con, 59, 68, "     ");
+  }
+
+  if (int p = channelIndex(static_cast<float>(ch.pressureChannel))) {
+    // Reduction to sea level with the mean temperature of the air column.
+    const float h = s.stationHeight;
+    const float t = m.channelMean[channelIndex(ctx.parameters.temperatureChannel)] + 0.003f * h + 273;
+    const float p0 = m.channelMean[p] / std::exp(-9.81f * h / (287 * t));
+    con.setColour(ch.channels[p].colour);
+    printAt(con, 57, channelColumn(p), formatPicture(p0, "####.#"));
+    // A tendency back at 0 leaves its last value standing.
+    if (ctx.pressure.pressureTendency != 0) {
+      printAt(con, 59, channelColumn(p), formatPicture(ctx.pressure.pressureTendency, "####.#"));
+    }
+  }
+
+  if (int f = channelIndex(m.humidityChannel)) {
+    // The humidity cells take the channel's number as their colour, not its
+    // configured colour; yellow marks sultry air.
+    con.setColour(m.vapourPressure > 17.0f ? 14.0f : m.humidityChannel);
+    printAt(con, 57, channelColumn(f), formatPicture(m.vapourPressure, "####.#"));
+    con.setColour(m.humidityChannel);
+    printAt(con, 59, channelColumn(f), formatPicture(m.dewPoint, "####.#"));
+  }
+  return shown;
+}
+
+void showPoorReception(PeriodOutputContext& ctx) {
+  ctx.console.setColour(13);
+  printAt(ctx.console, 57, 70, formatFree(ctx.poorReceptionPeriods));
+}
+
+}  // namespace
+
+int directionSector(float degrees) {
+  for (int k = 2; k <= 16; ++k) {
+    const float from = 11.25f + 22.5f * static_cast<float>(k - 2);
+    const float to = 11.25f + 22.5f * static_cast<float>(k - 1);
+    if (from <= degrees && degrees < to) return k;
+  }
+  return 1;
+}
+
+void endOfPeriodOutput(PeriodOutputContext& ctx) {
+  TableShown shown = showTable(ctx);
+  writePeriodLine(ctx.recording, ctx.periodCount, shown.timeText, ctx.clock, ctx.settings, ctx.channels,
+                  ctx.measurement);
+  // The first five periods settle the link and never count as poor.
+  if (ctx.periodCount > 5 && shown.rejectionShare > 50) ctx.poorReceptionPeriods += 1;
+  showPoorReception(ctx);
+}
+
+void repaintPeriodValues(PeriodOutputContext& ctx) {
+  showTable(ctx);
+  showPoorReception(ctx);
+}
+
+}  // namespace wx

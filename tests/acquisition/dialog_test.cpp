@@ -1,0 +1,382 @@
+#include "acquisition/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/scratch_dir.h"
+#include "platform/errors.h"
+#include "support/fakes.h"
+
+namespace wx {
+namespace {
+
+// The answers of one dialog, empty meaning just Enter. Questions the dialog will
+// not ask (port and file in a test run, the anemometer type without wind speed)
+// are left out of the typed lines.
+struct Answers {
+  std::string testRun = "";
+  std::string port = "";
+  std::string configFile = "";
+  std::string minutes = "";
+  std::string balance = "";
+  std::string windSpeed = "";
+  std::string anemometer = "";
+  std::string windDirection = "";
+  std::string height = "";
+  std::string dataFile = "";
+  std::string ramDrive = "";
+  std::string link = "";
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> l{testRun};
+    if (testRun != "j") l.insert(l.end(), {port, configFile});
+    l.insert(l.end(), {minutes, balance, windSpeed});
+    if (windSpeed.empty() || windSpeed == "j") l.push_back(anemometer);
+    l.insert(l.end(), {windDirection, height, dataFile, ramDrive, link});
+    return l;
+  }
+};
+
+class SetupDialog : public ::testing::Test {
+ protected:
+  void SetUp() override { test::ScratchDir::copyStation(); }
+
+  void run(const Answers& answers) { run(answers.lines()); }
+  void run(const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) keyboard.line(l);
+    runSetupDialog(platform, record);
+  }
+
+  // The text at a row and column, as many characters as expected.
+  std::string textAt(int row, int column, std::size_t length) const {
+    return console.rowText(row).substr(static_cast<std::size_t>(column - 1), length);
+  }
+  void expectText(int row, int column, const std::string& text, int fg, int bg, bool blink = false) const {
+    SCOPED_TRACE(testing::Message() << "row " << row << " column " << column << " \"" << text << "\"");
+    EXPECT_EQ(textAt(row, column, text.size()), text);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const TextCell& cell = console.cell(row, column + static_cast<int>(i));
+      EXPECT_EQ(cell.fg, fg) << "at column " << column + static_cast<int>(i);
+      EXPECT_EQ(cell.bg, bg) << "at column " << column + static_cast<int>(i);
+      EXPECT_EQ(cell.blink, blink) << "at column " << column + static_cast<int>(i);
+    }
+  }
+
+  test::ScratchDir dir;
+  Console console;
+  test::FakeKeyboard keyboard;
+  test::FakeTones tones;
+  test::FakeClock clock;
+  test::FakeRandom random;
+  test::FakeSerialPort serial;
+  Platform platform{console, keyboard, tones, clock, random, serial};
+  RunRecord record;
+  const SessionSettings& s = record.settings;
+};
+
+TEST_F(SetupDialog, TestRunAsksNoPortAndReadsTCfg) {
+  run(Answers{.testRun = "j"});
+  EXPECT_TRUE(s.testRun);
+  EXPECT_EQ(s.portNumber, "");
+  EXPECT_EQ(s.configFileName, "t.cfg");
+  EXPECT_EQ(record.channels.channelCount, 8);
+  EXPECT_EQ(record.channels.channels[6].type, '0');  // t.cfg's spare, not 1.cfg's
+  expectText(4, 1, "MIRKOlanz", 8, 0);
+  expectText(5, 20, "  BRISOL Konfiguration eingelesen  ", 0, 15);
+  EXPECT_TRUE(keyboard.script.empty());
+}
+
+TEST_F(SetupDialog, EmptyAnswersTakeTheDefaults) {
+  clock.day = "01-12-2005";
+  clock.set(14, 3, 27);
+  run(Answers{});
+  EXPECT_EQ(s.versionDate, "12.01.05");
+  EXPECT_FALSE(s.testRun);
+  EXPECT_EQ(s.portNumber, "1");
+  EXPECT_EQ(s.configFileName, "1.cfg");
+  EXPECT_EQ(s.averagingCount, 480);
+  EXPECT_EQ(record.savedAveragingCount, 480);
+  EXPECT_TRUE(s.showBalance);
+  EXPECT_TRUE(s.measureWindSpeed);
+  EXPECT_EQ(s.anemometerType, 0);
+  EXPECT_TRUE(s.measureWindDirection);
+  EXPECT_EQ(s.stationHeight, 460);
+  EXPECT_EQ(s.dataFileName, "05011214.dat");
+  EXPECT_TRUE(s.useRamDrive);
+  EXPECT_FALSE(s.cableLink);
+  EXPECT_EQ(record.tolerance.current, 20);
+  EXPECT_EQ(record.tolerance.restoreValue, 20);
+  EXPECT_EQ(record.tolerance.toleranceAlarmRaised, 0);
+
+  // 1.cfg and the tables were read.
+  EXPECT_EQ(record.channels.channels[6].type, 't');
+  EXPECT_EQ(record.channels.pressureChannel, 8);
+  EXPECT_FLOAT_EQ(record.parameters.voltageFactor, 0.138f);
+  EXPECT_FLOAT_EQ(lookup(record.tables.baroTable, 100), 962.8f);
+  EXPECT_FLOAT_EQ(lookup(record.tables.ktyTable, 1), -22.66f);
+  EXPECT_GT(lookup(record.tables.hygTable, 100), 0);
+  EXPECT_GT(lookup(record.tables.luxTable, 100), 0);
+
+  // Fixed values.
+  EXPECT_EQ(s.hourMarkSign, 1);
+  EXPECT_EQ(s.chartCapacity, 544);
+  EXPECT_EQ(s.chartScrollStep, 144);
+  EXPECT_EQ(s.windCentreX, 610);
+  EXPECT_EQ(s.windCentreY, 444);
+  EXPECT_EQ(s.windRadius, 29);
+  EXPECT_EQ(s.piValue, 3.14f);
+  EXPECT_EQ(s.valueLineColour, 2);
+  EXPECT_EQ(s.pressureCompensationFactor, 0.1667f);
+  EXPECT_EQ(s.balanceColour, 9);
+  EXPECT_EQ(s.rejectMarkColour, 8);
+  EXPECT_EQ(s.windSpeedColour, 12);
+
+  const std::vector<std::string> names = {"",    " N ", "NNE", " NE", "ENE", " E ", "ESE", " SE", "SSE",
+                                          " S ", "SSW", " SW", "WSW", " W ", "WNW", " NW", "NNW"};
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(s.directionNames[i], names[i]) << i;
+
+  ASSERT_EQ(tones.played.size(), 10u);  // the signal tone, once
+  EXPECT_TRUE(keyboard.script.empty());
+}
+
+TEST_F(SetupDialog, ScreenAfterTheDefaults) {
+  run(Answers{});
+  expectText(1, 1, "           Erfassung von Meteodaten f\x81r CONRAD-Telemetriestation     ", 12, 0);
+  expectText(2, 1, "          Standard-Werte in Klammern   /   Version Datum:12.01.05", 12, 0);
+  expectText(3, 20, "Testlauf mit generierten Daten(n):? ", 15, 0);
+  expectText(4, 20, "Dateneingang COMn: n=1,2,3    (1):? ", 15, 0);
+  // The banner covers question 3 and its question mark; the blank behind stays.
+  expectText(5, 20, "  BRISOL Konfiguration eingelesen  ", 0, 15);
+  expectText(5, 55, " ", 15, 0);
+  expectText(6, 1, "MIRKOlanz", 8, 0);
+  expectText(8, 2, "Mittelzeit in Minuten    (4 Minuten)  :", 15, 0);
+  expectText(9, 2, "Bilanz darstellen?           j/n (j)  :", 15, 0);
+  expectText(10, 2, "Windgeschwindigkeit messen?  j/n (j)  :", 15, 0);
+  expectText(10, 53, "  C O N R A D   in U/min  ", 14, 1);
+  expectText(11, 53, "0=Conrad-Anemometer U/min ", 14, 1);
+  expectText(12, 53, "1=Conrad-Anemometer m/s   ", 14, 1);
+  expectText(13, 53, "2=Thies-Anemometer  m/s   ", 14, 1);
+  expectText(11, 2, "Windrichtung        messen?  j/n (j)  :", 15, 0);
+  expectText(12, 2, "H\x94he \x81" "ber NN zur Druckreduktion (460m):", 15, 0);
+  expectText(13, 2, "Datei Speicherung (JJMMTTSS.dat)n=nein:", 14, 0);
+  expectText(15, 2, "Ramdrive-Zwischenspeicherung j/n    ", 14, 0);
+  expectText(16, 2, "bei N Sicherheitsspeicherung     (j)  :", 14, 0);
+  expectText(17, 2, "Telemetrie (t) oder Kabel (k)    (t)  :", 15, 0);
+  EXPECT_EQ(console.cursorRow(), 18);
+  EXPECT_EQ(console.cursorColumn(), 1);
+}
+
+TEST_F(SetupDialog, AnswersAreEchoedBehindTheirPrompts) {
+  test::ScratchDir::write("abc.cfg", "1\r\n1tLuft  C     14\r\n1,1,1,0,0.1,0\r\n");
+  run(Answers{.testRun = "n", .port = "2", .configFile = "abc", .minutes = "2", .height = "300", .link = "k"});
+  expectText(3, 54, "? n", 15, 0);
+  expectText(4, 54, "? 2", 15, 0);
+  expectText(5, 56, "abc", 15, 0);
+  expectText(8, 41, "2", 15, 0);
+  expectText(12, 41, "300", 15, 0);
+  expectText(17, 41, "k", 15, 0);
+  EXPECT_EQ(s.portNumber, "2");
+}
+
+TEST_F(SetupDialog, AnswersAndWhatTheyGive) {
+  struct Case {
+    const char* what;
+    Answers answers;
+    std::function<void(const RunRecord&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"J is not a test run", {.testRun = "J"}, [](const RunRecord& r) {
+         EXPECT_FALSE(r.settings.testRun);
+         EXPECT_EQ(r.settings.configFileName, "1.cfg");
+       }},
+      {"J switches every feature off",
+       {.balance = "J", .windSpeed = "J", .windDirection = "J", .ramDrive = "J"},
+       [](const RunRecord& r) {
+         EXPECT_FALSE(r.settings.showBalance);
+         EXPECT_FALSE(r.settings.measureWindSpeed);
+         EXPECT_FALSE(r.settings.measureWindDirection);
+         EXPECT_FALSE(r.settings.useRamDrive);
+       }},
+      {"N writes directly", {.ramDrive = "N"}, [](const RunRecord& r) { EXPECT_FALSE(r.settings.useRamDrive); }},
+      {"j is yes", {.balance = "j", .windSpeed = "j", .windDirection = "j", .ramDrive = "j"},
+       [](const RunRecord& r) {
+         EXPECT_TRUE(r.settings.showBalance);
+         EXPECT_TRUE(r.settings.measureWindSpeed);
+         EXPECT_TRUE(r.settings.measureWindDirection);
+         EXPECT_TRUE(r.settings.useRamDrive);
+       }},
+      {"0.5 minutes", {.minutes = "0.5"}, [](const RunRecord& r) {
+         EXPECT_EQ(r.settings.averagingCount, 60);
+         EXPECT_EQ(r.savedAveragingCount, 60);
+       }},
+      {"1 minute", {.minutes = "1"}, [](const RunRecord& r) { EXPECT_EQ(r.settings.averagingCount, 120); }},
+      {"0 minutes", {.minutes = "0"}, [](const RunRecord& r) { EXPECT_EQ(r.settings.averagingCount, 480); }},
+      {"negative minutes", {.minutes = "-1"}, [](const RunRecord& r) { EXPECT_EQ(r.settings.averagingCount, -120); }},
+      {"height 0", {.height = "0"}, [](const RunRecord& r) { EXPECT_EQ(r.settings.stationHeight, 460); }},
+      {"height 312.5", {.height = "312.5"}, [](const RunRecord& r) { EXPECT_EQ(r.settings.stationHeight, 312.5f); }},
+      {"cable", {.link = "k"}, [](const RunRecord& r) {
+         EXPECT_TRUE(r.settings.cableLink);
+         EXPECT_EQ(r.tolerance.current, 100);
+         EXPECT_EQ(r.tolerance.restoreValue, 100);
+       }},
+      {"K is radio", {.link = "K"}, [](const RunRecord& r) {
+         EXPECT_FALSE(r.settings.cableLink);
+         EXPECT_EQ(r.tolerance.current, 20);
+         EXPECT_EQ(r.tolerance.restoreValue, 20);
+       }},
+      {"no recording", {.dataFile = "n"}, [](const RunRecord& r) { EXPECT_EQ(r.settings.dataFileName, "n"); }},
+      {"own data file", {.dataFile = " Jan05.dat "},
+       [](const RunRecord& r) { EXPECT_EQ(r.settings.dataFileName, "Jan05.dat"); }},
+      {"port 3", {.port = "3"}, [](const RunRecord& r) { EXPECT_EQ(r.settings.portNumber, "3"); }},
+      {"no wind speed, no anemometer question", {.windSpeed = "n"}, [](const RunRecord& r) {
+         EXPECT_FALSE(r.settings.measureWindSpeed);
+         EXPECT_EQ(r.settings.anemometerType, 0);
+       }},
+      {"Thies", {.anemometer = "2"}, [](const RunRecord& r) { EXPECT_EQ(r.settings.anemometerType, 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::FakeKeyboard keys;
+    for (const std::string& l : c.answers.lines()) keys.line(l);
+    Console screen;
+    Platform p{screen, keys, tones, clock, random, serial};
+    RunRecord fresh;
+    runSetupDialog(p, fresh);
+    c.check(fresh);
+    EXPECT_TRUE(keys.script.empty());
+  }
+}
+
+TEST_F(SetupDialog, ConfigurationFileName) {
+  struct Case {
+    std::string answer;
+    std::string file;
+  };
+  const std::vector<Case> cases = {{"", "1.cfg"}, {"abc", "abc.cfg"}, {"abc.cfg", "abc.cfg.cfg"}, {" t ", "t.cfg"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    test::ScratchDir::write(c.file, "1\r\n1tLuft  C     14\r\n1,1,1,0,0.1,0\r\n");
+    test::FakeKeyboard keys;
+    for (const std::string& l : Answers{.configFile = c.answer}.lines()) keys.line(l);
+    Console screen;
+    Platform p{screen, keys, tones, clock, random, serial};
+    RunRecord fresh;
+    runSetupDialog(p, fresh);
+    EXPECT_EQ(fresh.settings.configFileName, c.file);
+    EXPECT_EQ(fresh.channels.channelCount, 1);  // the file written here was read
+  }
+}
+
+TEST_F(SetupDialog, UnknownAnemometerTypeLeavesPromptAndAnswer) {
+  run(Answers{.anemometer = "3"});
+  EXPECT_EQ(s.anemometerType, 3);
+  expectText(10, 53, "Anemometer 0,1,2 (0)    :", 14, 1, true);
+  expectText(10, 78, "3", 14, 1, true);
+  expectText(11, 53, "0=Conrad-Anemometer U/min ", 14, 1);
+}
+
+TEST_F(SetupDialog, AnemometerLabels) {
+  struct Case {
+    std::string answer;
+    std::string label;
+  };
+  for (const Case& c : std::vector<Case>{{"0", "  C O N R A D   in U/min  "},
+                                         {"1", "  C   O   N   R   A   D   "},
+                                         {"2", "   T    H    I    E   S   "}}) {
+    SCOPED_TRACE(c.answer);
+    test::FakeKeyboard keys;
+    for (const std::string& l : Answers{.anemometer = c.answer}.lines()) keys.line(l);
+    Console screen;
+    Platform p{screen, keys, tones, clock, random, serial};
+    RunRecord fresh;
+    runSetupDialog(p, fresh);
+    EXPECT_EQ(screen.rowText(10).substr(52, 26), c.label);
+    EXPECT_EQ(screen.cell(10, 53).blink, false);
+  }
+}
+
+TEST_F(SetupDialog, NoWindSpeedShowsNoAnemometerOptions) {
+  run(Answers{.windSpeed = "n"});
+  EXPECT_EQ(textAt(10, 53, 26), std::string(26, ' '));
+  EXPECT_EQ(textAt(11, 53, 26), std::string(26, ' '));
+  EXPECT_EQ(textAt(13, 53, 26), std::string(26, ' '));
+}
+
+TEST_F(SetupDialog, DataFileNameFromDateAndHour) {
+  clock.day = "12-31-2005";
+  clock.set(23, 59, 59);
+  run(Answers{});
+  EXPECT_EQ(s.dataFileName, "05123123.dat");
+}
+
+TEST_F(SetupDialog, PortOtherThanOneToThreeIsAskedAgain) {
+  // The input ends at question 3, so the screen shows the refusals as they were.
+  for (const char* line : {"", "4", "1,2", "2"}) keyboard.line(line);
+  EXPECT_THROW(runSetupDialog(platform, record), EndOfInput);
+  EXPECT_EQ(s.portNumber, "2");
+  // Each refusal: the message on the row below the answer, the prompt again below it.
+  expectText(4, 20, "Dateneingang COMn: n=1,2,3    (1):? 4", 15, 0);
+  expectText(5, 1, "Korrigieren Sie die", 15, 0);  // question 3 stands behind it
+  expectText(6, 1, "Dateneingang COMn: n=1,2,3    (1):? 1,2", 15, 0);
+  expectText(7, 1, "Korrigieren Sie die Eingabe", 15, 0);
+  expectText(8, 1, "Dateneingang COMn: n=1,2,3    (1):? 2", 15, 0);
+}
+
+TEST_F(SetupDialog, MissingConfigurationEndsTheDialog) {
+  keyboard.line("");
+  keyboard.line("");
+  keyboard.line("fehlt");
+  try {
+    runSetupDialog(platform, record);
+    ADD_FAILURE() << "no error";
+  } catch (const PlatformError& e) {
+    EXPECT_NE(std::string(e.what()).find("fehlt.cfg"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(tones.played.empty());
+}
+
+TEST_F(SetupDialog, MissingTableEndsTheDialog) {
+  std::filesystem::remove("lux.tab");
+  keyboard.line("j");
+  EXPECT_THROW(runSetupDialog(platform, record), PlatformError);
+}
+
+TEST(SignalTone, TenTonesOfRisingRange) {
+  test::FakeTones tones;
+  test::FakeRandom random;
+  random.values = {0.25f};  // 12.5 k Hz above 100: halves go to the even neighbour
+  signalTone(tones, random);
+  const std::vector<float> expected = {112, 125, 138, 150, 162, 175, 188, 200, 212, 225};
+  ASSERT_EQ(tones.played.size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_EQ(tones.played[k].first, expected[k]) << k + 1;
+    EXPECT_EQ(tones.played[k].second, 0.5f);
+  }
+  EXPECT_EQ(random.next_, 10u);
+}
+
+TEST(SignalTone, EveryToneInItsRange) {
+  SeededRandom random(42);
+  test::FakeTones tones;
+  for (int run = 0; run < 200; ++run) signalTone(tones, random);
+  ASSERT_EQ(tones.played.size(), 2000u);
+  for (std::size_t i = 0; i < tones.played.size(); ++i) {
+    const float k = static_cast<float>(i % 10 + 1);
+    EXPECT_GE(tones.played[i].first, 100);
+    EXPECT_LE(tones.played[i].first, 100 + 50 * k);
+    EXPECT_EQ(tones.played[i].first, std::nearbyint(tones.played[i].first));
+  }
+  test::FakeRandom highest;
+  highest.values = {0.99999994f};
+  test::FakeTones top;
+  signalTone(top, highest);
+  EXPECT_EQ(top.played.front().first, 150);
+  EXPECT_EQ(top.played.back().first, 600);
+}
+
+}  // namespace
+}  // namespace wx

@@ -1,0 +1,137 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/errors.h"
+
+namespace wx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "wx42-files-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    base = pattern;
+    own = base + "/wx42-" + std::to_string(::geteuid());
+  }
+  void TearDown() override { fs::remove_all(base); }
+
+  static std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::string errorOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const PlatformError& e) {
+      return e.what();
+    }
+    return "no error";
+  }
+
+  std::string base;
+  std::string own;
+};
+
+TEST_F(FilesTest, PrivateDirectoryIsMadeClosedToOthers) {
+  EXPECT_EQ(privateRamDriveFile(base), own + "/temp");
+  struct stat st{};
+  ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(privateRamDriveFile(base), own + "/temp");  // found again
+  EXPECT_FALSE(fs::exists(own + "/temp"));
+}
+
+TEST_F(FilesTest, PrivateDirectoryRefusesWhatIsNotOurOwn) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::string reason;
+  };
+  const std::string elsewhere = base + "/elsewhere";
+  const Case cases[] = {
+      {"symbolic link",
+       [&] {
+         fs::create_directory(elsewhere);
+         fs::create_directory_symlink(elsewhere, own);
+       },
+       "is a symbolic link, not a directory of our own"},
+      {"plain file", [&] { std::ofstream(own) << "x"; }, "is not a directory"},
+      {"open to others",
+       [&] {
+         fs::create_directory(own);
+         fs::permissions(own, fs::perms::all);
+       },
+       "is writable by other users"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    EXPECT_EQ(errorOf([&] { privateRamDriveFile(base); }), own + ": " + c.reason);
+    fs::remove_all(own);
+    fs::remove_all(elsewhere);
+  }
+}
+
+TEST_F(FilesTest, PrivateDirectoryRefusesAnotherUsersDirectory) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a directory away";
+  fs::create_directory(own, base);
+  ::chmod(own.c_str(), 0700);
+  ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(errorOf([&] { privateRamDriveFile(base); }), own + ": belongs to another user");
+}
+
+TEST_F(FilesTest, WriteCreatesEmptiesAndAppends) {
+  const std::string path = base + "/f";
+  writeFile(path, "one\r\n", FileWrite::Append);
+  writeFile(path, "two\r\n", FileWrite::Append);
+  EXPECT_EQ(contentOf(path), "one\r\ntwo\r\n");
+  writeFile(path, "three\r\n", FileWrite::Create);
+  EXPECT_EQ(contentOf(path), "three\r\n");
+  EXPECT_EQ(readFile(path), "three\r\n");
+}
+
+TEST_F(FilesTest, SymbolicLinksAreNotFollowed) {
+  const std::string victim = base + "/victim", link = base + "/temp";
+  std::ofstream(victim) << "precious";
+  fs::create_symlink(victim, link);
+  for (FileWrite mode : {FileWrite::Create, FileWrite::Append}) {
+    EXPECT_EQ(errorOf([&] { writeFile(link, "x", mode); }), link + ": Too many levels of symbolic links");
+  }
+  EXPECT_THROW(readFile(link), PlatformError);
+  EXPECT_EQ(contentOf(victim), "precious");
+}
+
+TEST_F(FilesTest, ErrorsNameTheFileAndTheReason) {
+  const std::string missing = base + "/missing/f";
+  EXPECT_EQ(errorOf([&] { writeFile("/dev/full", "line\r\n", FileWrite::Append); }),
+            "/dev/full: No space left on device");
+  EXPECT_EQ(errorOf([&] { writeFile(missing, "x", FileWrite::Create); }), missing + ": No such file or directory");
+  EXPECT_EQ(errorOf([&] { readFile(missing); }), missing + ": No such file or directory");
+  EXPECT_EQ(errorOf([&] { replaceFile(missing, "x"); }), missing + ".wx42tmp: No such file or directory");
+}
+
+TEST_F(FilesTest, ReplaceLeavesOnlyTheNewContent) {
+  const std::string path = base + "/data";
+  std::ofstream(path) << "old content, longer than the new";
+  std::ofstream(path + ".wx42tmp") << "left by a crash";
+  replaceFile(path, "new\r\n");
+  EXPECT_EQ(contentOf(path), "new\r\n");
+  EXPECT_FALSE(fs::exists(path + ".wx42tmp"));
+  replaceFile(path, "");
+  EXPECT_EQ(contentOf(path), "");
+  EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+}  // namespace
+}  // namespace wx

@@ -1,0 +1,238 @@
+#include "recording/value_table.h"
+
+#include <gtest/gtest.h>
+
+#include "recording/temp_dir.h"
+#include "support/fakes.h"
+
+namespace wx {
+namespace {
+
+// A station with temperature (1), pressure (2), humidity (3) and wind direction
+// (4), recording straight to "96042314.dat".
+class ValueTableTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    console.graphicsScreen();
+    clock.day = "04-23-1996";
+    clock.time = "14:07:55";
+    settings.dataFileName = "96042314.dat";
+    settings.averagingCount = 480;
+    settings.measureWindSpeed = true;
+    settings.measureWindDirection = true;
+    settings.stationHeight = 460;
+    settings.windSpeedColour = 12;
+    settings.directionNames = {"",    " N ", "NNE", " NE", "ENE", " E ", "ESE", " SE", "SSE",
+                               " S ", "SSW", " SW", "WSW", " W ", "WNW", " NW", "NNW"};
+    channels.channelCount = 4;
+    const float colours[] = {0, 10, 9, 11, 14};
+    for (int i = 1; i <= 4; ++i) channels.channels[i].colour = colours[i];
+    channels.pressureChannel = 2;
+    channels.windDirectionChannel = 4;
+    parameters.temperatureChannel = 1;
+    m.channelMean = {0, 15.0f, 950.0f, 80.0f, 200.0f, 0, 0, 0, 0};
+    m.humidityChannel = 3;
+    m.vapourPressure = 13.6f;
+    m.dewPoint = 11.6f;
+    m.windSpeed = 3.5f;
+    counters.attemptsInPeriod = 480;
+    counters.rejectedInPeriod = 5;
+    periodCount = 1;
+    recording.target = "96042314.dat";
+  }
+
+  PeriodOutputContext context() {
+    return {console,  clock,    settings,     channels, parameters, m, counters, pressure, periodCount,
+            poorReception, recording, [this] {
+              ++windClears;
+              screenAtClear = at(57, 22, 3) + "|" + at(53, 57, 8);
+            }};
+  }
+  void output() {
+    auto ctx = context();
+    endOfPeriodOutput(ctx);
+  }
+  void repaint() {
+    auto ctx = context();
+    repaintPeriodValues(ctx);
+  }
+  std::string at(int row, int column, int width) const { return console.rowText(row).substr(column - 1, width); }
+  int colourAt(int row, int column) const { return console.cell(row, column).fg; }
+
+  Console console;
+  test::FakeClock clock;
+  SessionSettings settings;
+  ChannelTable channels;
+  StationParameters parameters;
+  MeasurementState m;
+  AcquisitionCounters counters;
+  PressureHistory pressure;
+  float periodCount = 0;
+  float poorReception = 0;
+  RecordingState recording;
+  int windClears = 0;
+  std::string screenAtClear;
+};
+
+TEST_F(ValueTableTest, EndOfPeriodShowsEveryCellAndWritesTheLine) {
+  output();
+  struct Cell {
+    int row, column;
+    std::string text;
+    int colour;
+  };
+  const Cell cells[] = {
+      {55, 1, "  15.0", 10},   {55, 8, " 950.0", 9},   {55, 15, "  80.0", 11}, {55, 22, " 200.0", 14},
+      {55, 29, "   0.0", 0},   {55, 50, "   0.0", 0},                          // channels not configured
+      {57, 22, "SSW", 14},                                                     // direction 200
+      {53, 57, "14:07:55", 15}, {53, 67, "   5", 13}, {55, 67, "  1.04", 13}, // time, rejected, share
+      {55, 59, " 1 ", 15},     {57, 61, "4.00", 15},  {59, 68, "  3.5", 12},  // period, minutes, speed
+      {57, 8, "1003.0", 9},                                                    // sea-level pressure
+      {57, 15, "  13.6", 3},   {59, 15, "  11.6", 3},                          // vapour pressure, dew point
+      {57, 70, " 0 ", 13},                                                     // poor reception
+  };
+  for (const Cell& c : cells) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column);
+    EXPECT_EQ(at(c.row, c.column, static_cast<int>(c.text.size())), c.text);
+    EXPECT_EQ(colourAt(c.row, c.column + static_cast<int>(c.text.size()) - 1), c.colour);
+  }
+  EXPECT_EQ(at(59, 8, 6), "      ");  // no tendency yet
+  EXPECT_EQ(windClears, 1);
+  EXPECT_EQ(screenAtClear, "SSW|        ");  // after the direction, before the time
+  EXPECT_EQ(contentOf("96042314.dat"), "04-23-1996  14:07:55   15.0  950.0   80.0  200.0   3.5\r\n");
+}
+
+TEST_F(ValueTableTest, DirectionNameBySector) {
+  const std::pair<float, const char*> cases[] = {
+      {348.75f, " N "}, {0.0f, " N "},   {360.0f, " N "}, {11.25f, "NNE"}, {33.74f, "NNE"},
+      {33.75f, " NE"},  {-99.9f, " N "}, {326.25f, "NNW"}, {348.74f, "NNW"}, {180.0f, " S "},
+  };
+  for (auto [degrees, name] : cases) {
+    SCOPED_TRACE(degrees);
+    m.channelMean[4] = degrees;
+    repaint();
+    EXPECT_EQ(at(57, 22, 3), name);
+  }
+}
+
+TEST_F(ValueTableTest, NoDirectionNameWhileDirectionIsOff) {
+  settings.measureWindDirection = false;
+  repaint();
+  EXPECT_EQ(at(57, 22, 3), "   ");
+}
+
+TEST_F(ValueTableTest, RejectionShareAndAveragingTime) {
+  struct Case {
+    float rejected, attempts, averagingCount;
+    const char* share;
+    const char* minutes;
+  };
+  const Case cases[] = {
+      {5, 480, 480, "  1.04", "4.00"},
+      {600, 480, 240, "100.00", "2.00"},  // re-reads can outnumber the value sets
+      {0, 0, 1200, "  0.00", "%10.00"},   // nothing read yet; ten minutes overflow
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.share);
+    counters.rejectedInPeriod = c.rejected;
+    counters.attemptsInPeriod = c.attempts;
+    settings.averagingCount = c.averagingCount;
+    repaint();
+    EXPECT_EQ(at(55, 67, 6), c.share);
+    EXPECT_EQ(at(57, 61, static_cast<int>(std::string(c.minutes).size())), c.minutes);
+  }
+}
+
+TEST_F(ValueTableTest, TendencyShownWhenFoundAndLeftStandingAtZero) {
+  pressure.pressureTendency = -1.3f;
+  repaint();
+  EXPECT_EQ(at(59, 8, 6), "  -1.3");
+  EXPECT_EQ(colourAt(59, 13), 9);
+  pressure.pressureTendency = 0;
+  repaint();
+  EXPECT_EQ(at(59, 8, 6), "  -1.3");
+}
+
+TEST_F(ValueTableTest, SultryVapourPressureInYellow) {
+  for (auto [vapour, colour] : {std::pair{17.0f, 3}, std::pair{17.1f, 14}}) {
+    SCOPED_TRACE(vapour);
+    m.vapourPressure = vapour;
+    repaint();
+    EXPECT_EQ(colourAt(57, 20), colour);
+    EXPECT_EQ(colourAt(59, 20), 3);
+  }
+}
+
+TEST_F(ValueTableTest, WindSpeedOffBlanksItsCellAndWritesTheMarker) {
+  output();
+  EXPECT_EQ(at(59, 68, 5), "  3.5");
+  settings.measureWindSpeed = false;
+  periodCount = 2;
+  output();
+  EXPECT_EQ(at(59, 68, 5), "     ");
+  EXPECT_FLOAT_EQ(m.windSpeed, -99.9f);
+  EXPECT_EQ(contentOf("96042314.dat").substr(56), "04-23-1996  14:07:55   15.0  950.0   80.0  200.0 -99.9\r\n");
+}
+
+TEST_F(ValueTableTest, CellsOfMissingChannelsAreSkipped) {
+  channels.pressureChannel = 0;
+  channels.windDirectionChannel = 0;
+  m.humidityChannel = 0;
+  pressure.pressureTendency = 2;
+  repaint();
+  EXPECT_EQ(at(57, 1, 56), std::string(56, ' '));
+  EXPECT_EQ(at(59, 1, 56), std::string(56, ' '));
+  EXPECT_EQ(at(55, 8, 6), " 950.0");
+}
+
+TEST_F(ValueTableTest, PoorReceptionCountsFromTheSixthPeriod) {
+  periodCount = 0;
+  counters.attemptsInPeriod = 10;
+  const std::pair<float, float> periods[] = {  // rejected of 10, count after
+      {9, 0}, {9, 0}, {9, 0}, {9, 0}, {9, 0}, {6, 1}, {5, 1}, {10, 2},
+  };
+  for (auto [rejected, expected] : periods) {
+    periodCount += 1;
+    SCOPED_TRACE(periodCount);
+    counters.rejectedInPeriod = rejected;
+    output();
+    EXPECT_EQ(poorReception, expected);
+  }
+  EXPECT_EQ(at(57, 70, 3), " 2 ");
+  EXPECT_EQ(colourAt(57, 71), 13);
+}
+
+TEST_F(ValueTableTest, LineCarriesTheDateOfTheWriteWithTheTimeShown) {
+  // The date changes between the table's reading of the time and the line write.
+  struct MidnightClock : test::FakeClock {
+    std::string timeOfDay() override {
+      day = "04-24-1996";
+      return "23:59:59";
+    }
+  } midnight;
+  midnight.day = "04-23-1996";
+  PeriodOutputContext ctx{console,     midnight, settings, channels,  parameters, m, counters, pressure,
+                          periodCount, poorReception, recording, [] {}};
+  endOfPeriodOutput(ctx);
+  EXPECT_EQ(at(53, 57, 8), "23:59:59");
+  EXPECT_EQ(contentOf("96042314.dat").substr(0, 20), "04-24-1996  23:59:59");
+}
+
+TEST_F(ValueTableTest, RepaintInMidPeriodShowsTheRunningCountsAndRecordsNothing) {
+  periodCount = 7;
+  poorReception = 1;
+  counters.rejectedInPeriod = 9;
+  counters.attemptsInPeriod = 10;
+  repaint();
+  EXPECT_EQ(at(53, 67, 4), "   9");
+  EXPECT_EQ(at(55, 67, 6), " 90.00");
+  EXPECT_EQ(at(55, 59, 3), " 7 ");
+  EXPECT_EQ(at(57, 70, 3), " 1 ");
+  EXPECT_EQ(poorReception, 1);
+  EXPECT_TRUE(entries().empty());
+  EXPECT_FALSE(recording.lineWritten);
+}
+
+}  // namespace
+}  // namespace wx
