@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,8 +37,13 @@ class FakeKeyboard : public Keyboard {
     for (int i = 0; i < count; ++i) script.emplace_back(std::nullopt);
   }
 
+  // Runs at every poll, before the key is taken: lets a test look at the screen
+  // while the code under test waits for a key.
+  std::function<void()> onPoll;
+
   std::optional<std::uint8_t> pollKey() override {
     ++polls;
+    if (onPoll) onPoll();
     if (script.empty()) return std::nullopt;
     auto k = script.front();
     script.pop_front();

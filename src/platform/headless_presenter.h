@@ -1,0 +1,31 @@
+// Shows nothing; keys and answers come from standard input, for scripts and
+// end-to-end tests.
+#pragma once
+
+#include "platform/presenter.h"
+
+namespace wx {
+
+class HeadlessPresenter : public Presenter {
+ public:
+  // Reads keys from inFd (standard input unless a test says otherwise).
+  explicit HeadlessPresenter(int inFd = 0) : in_(inFd) {}
+
+  // A line feed is Enter, and so are CR and CR LF. Once the input has ended,
+  // pollKey() has no key and waitKey() throws EndOfInput.
+  std::optional<std::uint8_t> pollKey() override;
+  std::uint8_t waitKey() override;
+  void refresh(bool /*force*/) override {}
+  bool waitReadable(int fd, int timeoutMs) override;
+  void shutdown() override {}
+
+ private:
+  // The next key if a byte is ready; sets ended_ at the end of the input.
+  std::optional<std::uint8_t> readKey();
+
+  int in_;
+  bool ended_ = false;
+  bool afterCr_ = false;
+};
+
+}  // namespace wx

@@ -1,0 +1,138 @@
+// Command-line options, described once in a table that both the parser and the
+// --help text read.
+#include "platform/options_parse.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace wx {
+namespace {
+
+using Apply = void (*)(PlatformOptions&, const std::string& option, const std::string& value);
+
+struct OptionSpec {
+  const char* name;
+  bool runOnly;        // only for a program with acquisition runs
+  const char* valueName;  // nullptr: a flag
+  const char* help;
+  Apply apply;
+};
+
+[[noreturn]] void badValue(const std::string& option, const std::string& value, const char* expected) {
+  throw UsageError("option '" + option + "': '" + value + "' is not " + expected);
+}
+
+std::string path(const std::string& option, const std::string& value) {
+  if (value.empty()) throw UsageError("option '" + option + "' needs a non-empty path");
+  return value;
+}
+
+std::uint64_t wholeNumber(const std::string& option, const std::string& value, std::uint64_t lo, std::uint64_t hi,
+                          const char* expected) {
+  std::uint64_t n = 0;
+  const char* end = value.data() + value.size();
+  auto [p, ec] = std::from_chars(value.data(), end, n);
+  if (value.empty() || ec != std::errc() || p != end || n < lo || n > hi) badValue(option, value, expected);
+  return n;
+}
+
+float number(const std::string& option, const std::string& value, bool zeroAllowed, const char* expected) {
+  float f = 0;
+  const char* end = value.data() + value.size();
+  auto [p, ec] = std::from_chars(value.data(), end, f);
+  if (value.empty() || ec != std::errc() || p != end || !std::isfinite(f) || f < 0 || (!zeroAllowed && f == 0)) {
+    badValue(option, value, expected);
+  }
+  return f;
+}
+
+void setCom(PlatformOptions& o, const std::string& option, const std::string& value) {
+  o.comPaths[static_cast<std::size_t>(option.back() - '0')] = path(option, value);
+}
+
+const OptionSpec kOptions[] = {
+    {"--display", false, "window|terminal|headless", "how the screen is shown (default: terminal, or headless without one)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) {
+       if (v != "window" && v != "terminal" && v != "headless") badValue(option, v, "window, terminal or headless");
+       o.display = v;
+     }},
+    {"--snapshot", false, "FILE", "write the screen to FILE (PNG; text cells when FILE ends in .txt)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.snapshotPath = path(option, v); }},
+    {"--com1", false, "PATH", "device behind COM1 (default /dev/ttyS0)", setCom},
+    {"--com2", true, "PATH", "device behind COM2 (default /dev/ttyS1)", setCom},
+    {"--com3", true, "PATH", "device behind COM3 (default /dev/ttyS2)", setCom},
+    {"--ramdrive", true, "PATH", "file that stands for the RAM drive (default: a file in /dev/shm)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.ramDrivePath = path(option, v); }},
+    {"--seed", true, "N", "seed of the random numbers, 0 to 4294967295 (default: from the system)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) {
+       o.seed = static_cast<std::uint32_t>(wholeNumber(option, v, 0, std::numeric_limits<std::uint32_t>::max(),
+                                                       "a whole number from 0 to 4294967295"));
+     }},
+    {"--scale", false, "N", "window scale, 1 to 16 (default 2)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) {
+       o.scale = static_cast<int>(wholeNumber(option, v, 1, 16, "a whole number from 1 to 16"));
+     }},
+    {"--test-rate", true, "N", "value sets a second in a test run (default 0: as fast as possible)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) {
+       o.testRate = number(option, v, true, "a number of 0 or more");
+     }},
+    {"--clock-rate", false, "F", "let the program's clock run F times as fast (default 1)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) {
+       o.clockRate = number(option, v, false, "a number greater than 0");
+     }},
+    {"--help", false, nullptr, "show this help and end", nullptr},
+    {"--version", false, nullptr, "show the version and end", nullptr},
+};
+
+}  // namespace
+
+CommandLine parseOptions(const std::vector<std::string>& args, const ProgramInfo& info) {
+  CommandLine result;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + arg + "'");
+    const std::size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const OptionSpec* spec = nullptr;
+    for (const auto& o : kOptions) {
+      if (name == o.name) spec = &o;
+    }
+    if (!spec) throw UsageError("unknown option '" + name + "'");
+    if (spec->runOnly && !info.runOptions) throw UsageError("option '" + name + "' is not used by " + info.name);
+    if (!spec->valueName) {
+      if (eq != std::string::npos) throw UsageError("option '" + name + "' takes no value");
+      result.action = name == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
+      return result;
+    }
+    std::string value;
+    if (eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+    } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+      value = args[++i];
+    } else {
+      throw UsageError("option '" + name + "' needs a value");
+    }
+    spec->apply(result.options, name, value);
+  }
+  return result;
+}
+
+std::string usageText(const ProgramInfo& info) {
+  std::string text = "Usage: " + info.name + " [OPTION]...\n" + info.summary + "\n\nOptions:\n";
+  for (const auto& o : kOptions) {
+    if (o.runOnly && !info.runOptions) continue;
+    std::string left = std::string("  ") + o.name;
+    if (o.valueName) left += std::string(" ") + o.valueName;
+    if (left.size() < 22) {
+      left.resize(22, ' ');
+    } else {
+      left += "\n" + std::string(22, ' ');
+    }
+    text += left + o.help + "\n";
+  }
+  return text;
+}
+
+}  // namespace wx

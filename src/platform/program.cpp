@@ -1,0 +1,153 @@
+// The frame every program runs in. All ways out of the body meet here, so the
+// terminal is given back, the recording saved and the reason told exactly once.
+#include "platform/program.h"
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/options_parse.h"
+#include "platform/presenter_factory.h"
+#include "platform/signals.h"
+#include "platform/snapshot.h"
+
+namespace wx {
+namespace {
+
+// Builds the real port when a program first opens one, so a program that never
+// does (a test run, --help) never depends on the serial devices.
+class LazySerialPort : public SerialPort {
+ public:
+  LazySerialPort(const PlatformOptions& options, Presenter& presenter) : options_(options), presenter_(presenter) {}
+  void open(std::string_view deviceText) override {
+    if (!port_) port_ = makeSerialPort(options_, presenter_);
+    port_->open(deviceText);
+  }
+  void close() override {
+    if (port_) port_->close();
+  }
+  bool isOpen() const override { return port_ && port_->isOpen(); }
+  SerialRead readByte() override { return port_ ? port_->readByte() : SerialRead{}; }
+
+ private:
+  const PlatformOptions& options_;
+  Presenter& presenter_;
+  std::unique_ptr<SerialPort> port_;
+};
+
+std::uint32_t systemSeed() {
+  try {
+    return std::random_device{}();
+  } catch (const std::exception&) {
+    return static_cast<std::uint32_t>(std::time(nullptr));
+  }
+}
+
+struct Outcome {
+  int status = 0;
+  std::string message;  // printed as "<name>: <message>"
+
+  // A failure while ending counts unless the program is failing already.
+  void failure(const std::string& what) {
+    if (status != 0 && !message.empty()) return;
+    status = 1;
+    message = what;
+  }
+};
+
+// Runs one step of the ending; its failure is reported, never thrown on.
+template <typename F>
+void endStep(Outcome& outcome, F&& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    outcome.failure(e.what());
+  } catch (...) {
+    // An interrupt or end of input while ending changes nothing.
+  }
+}
+
+Outcome run(const PlatformOptions& options, const std::function<void(ProgramContext&)>& body) {
+  Outcome outcome;
+  Console console;
+  SignalHandlers signals;
+  std::unique_ptr<Presenter> presenter;
+  try {
+    presenter = makePresenter(options, console);
+  } catch (const std::exception& e) {
+    outcome.failure(e.what());
+    return outcome;
+  }
+  SilentTones tones(presenter.get());
+  SystemClock clock;
+  SeededRandom random(options.seed.value_or(0));
+  LazySerialPort serial(options, *presenter);
+  Platform platform{console, *presenter, tones, clock, random, serial};
+  ProgramContext ctx{platform, *presenter, options, {}, {}};
+  ctx.snapshot = [&] {
+    if (!options.snapshotPath.empty()) writeSnapshot(console, options.snapshotPath);
+  };
+
+  bool callOnEnd = true;
+  try {
+    body(ctx);
+  } catch (const ProgramEnd& end) {
+    outcome.status = end.status;
+    callOnEnd = false;
+  } catch (const Interrupted&) {
+  } catch (const EndOfInput&) {
+    outcome.message = "Eingabe beendet";
+  } catch (const std::exception& e) {
+    outcome.failure(e.what());
+  } catch (...) {
+    outcome.failure("unexpected failure");
+  }
+  if (callOnEnd && ctx.onEnd) endStep(outcome, [&] { ctx.onEnd(); });
+  endStep(outcome, [&] { ctx.snapshot(); });
+  presenter->shutdown();
+  return outcome;
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv, const ProgramInfo& info, const std::function<void(ProgramContext&)>& body) {
+  const char* name = info.name.c_str();
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  CommandLine commandLine;
+  try {
+    commandLine = parseOptions(args, info);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n", name, e.what(), name);
+    return 2;
+  }
+  switch (commandLine.action) {
+    case CommandLine::Action::help:
+      std::fputs(usageText(info).c_str(), stdout);
+      return 0;
+    case CommandLine::Action::version:
+      std::printf("%s %s\n", name, WX_VERSION);
+      return 0;
+    case CommandLine::Action::run:
+      break;
+  }
+  PlatformOptions& options = commandLine.options;
+  if (!options.seed) options.seed = systemSeed();
+
+  Outcome outcome;
+  try {
+    outcome = run(options, body);
+  } catch (const std::exception& e) {
+    outcome.failure(e.what());
+  }
+  // The presenter has given the terminal back by now, so the line stays visible.
+  if (!outcome.message.empty()) std::fprintf(stderr, "%s: %s\n", name, outcome.message.c_str());
+  return outcome.status;
+}
+
+}  // namespace wx

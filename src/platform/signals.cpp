@@ -1,0 +1,115 @@
+// Signal flags and the self-pipe that wakes a poll() the moment a signal arrives.
+// The flags are process-wide because signals are; nothing else here is global.
+#include "platform/signals.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "platform/errors.h"
+
+namespace wx {
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+volatile std::sig_atomic_t gResize = 0;
+int gPipe[2] = {-1, -1};
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+struct sigaction gPrevious[sizeof kSignals / sizeof kSignals[0]];
+
+extern "C" void onSignal(int sig) {
+  const int savedErrno = errno;
+  if (sig == SIGWINCH) {
+    gResize = 1;
+  } else {
+    gStop = 1;
+  }
+  if (gPipe[1] >= 0) {
+    const char b = 0;
+    // A full pipe already holds a wake-up; the result does not matter.
+    [[maybe_unused]] ssize_t n = write(gPipe[1], &b, 1);
+  }
+  errno = savedErrno;
+}
+
+void makePipe() {
+  if (gPipe[0] >= 0) return;
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    throw PlatformError(std::string("signal pipe: ") + std::strerror(errno));
+  }
+  gPipe[0] = fds[0];
+  gPipe[1] = fds[1];
+}
+
+void drainPipe() {
+  char buf[64];
+  while (read(gPipe[0], buf, sizeof buf) > 0) {
+  }
+}
+
+}  // namespace
+
+SignalHandlers::SignalHandlers() {
+  makePipe();
+  struct sigaction sa {};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  int i = 0;
+  for (int sig : kSignals) {
+    // A stop signal interrupts a blocking call elsewhere (EINTR) instead of
+    // letting it sleep on; a size change must not disturb anyone.
+    sa.sa_flags = sig == SIGWINCH ? SA_RESTART : 0;
+    sigaction(sig, &sa, &gPrevious[i++]);
+  }
+}
+
+SignalHandlers::~SignalHandlers() {
+  int i = 0;
+  for (int sig : kSignals) sigaction(sig, &gPrevious[i++], nullptr);
+}
+
+bool stopRequested() { return gStop != 0; }
+
+void throwIfStopRequested() {
+  if (gStop) throw Interrupted{};
+}
+
+void clearStopRequest() {
+  gStop = 0;
+  if (gPipe[0] >= 0) drainPipe();
+}
+
+bool takeResize() {
+  if (!gResize) return false;
+  gResize = 0;
+  return true;
+}
+
+bool waitFdReadable(int fd, int timeoutMs) {
+  throwIfStopRequested();
+  pollfd fds[2];
+  nfds_t n = 0;
+  if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
+  const bool watchPipe = gPipe[0] >= 0;
+  if (watchPipe) fds[n++] = {gPipe[0], POLLIN, 0};
+  const int r = poll(fds, n, timeoutMs < 0 ? -1 : timeoutMs);
+  if (r < 0) {
+    if (errno == EINTR) {
+      throwIfStopRequested();
+      return false;
+    }
+    throw PlatformError(std::string("poll: ") + std::strerror(errno));
+  }
+  if (watchPipe && (fds[n - 1].revents & POLLIN)) drainPipe();
+  throwIfStopRequested();
+  return fd >= 0 && fds[0].revents != 0;
+}
+
+}  // namespace wx

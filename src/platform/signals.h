@@ -1,0 +1,34 @@
+// Stop signals (Ctrl-C, SIGTERM, a hung-up terminal) and window-size changes.
+// A handler only sets a flag and wakes a self-pipe; the waits of the presenters
+// look at both and throw Interrupted, so the program ends through the one normal
+// way out, with the screen restored and the recording saved.
+#pragma once
+
+namespace wx {
+
+// Installs the handlers for SIGINT, SIGTERM, SIGHUP and SIGWINCH for its lifetime
+// and puts the previous ones back afterwards.
+class SignalHandlers {
+ public:
+  SignalHandlers();
+  ~SignalHandlers();
+  SignalHandlers(const SignalHandlers&) = delete;
+  SignalHandlers& operator=(const SignalHandlers&) = delete;
+};
+
+// Whether a stop signal has arrived.
+bool stopRequested();
+// Throws Interrupted when a stop signal has arrived.
+void throwIfStopRequested();
+// Forgets an earlier stop signal (for tests and for a second run in one process).
+void clearStopRequest();
+// Whether the terminal's size changed since the last call.
+bool takeResize();
+
+// Waits until fd is readable (fd < 0: only the timeout) or timeoutMs has passed
+// (-1: no limit). A hang-up or error on fd counts as readable, so the caller's
+// read sees it. Throws Interrupted as soon as a stop signal arrives. May return
+// false early (a window-size change): callers loop to their own deadline.
+bool waitFdReadable(int fd, int timeoutMs);
+
+}  // namespace wx

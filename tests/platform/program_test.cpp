@@ -1,0 +1,181 @@
+#include "platform/program.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/signals.h"
+
+namespace wx {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStderr;
+using ::testing::internal::GetCapturedStdout;
+
+const ProgramInfo kInfo{"wx42", "records", true};
+
+// Standard input at its end, a private directory, and the program's output.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedStdin = dup(0);
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    close(null);
+    dir = fs::temp_directory_path() /
+          ("wx_program_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    dup2(savedStdin, 0);
+    close(savedStdin);
+    fs::remove_all(dir);
+    clearStopRequest();
+  }
+
+  int run(std::vector<std::string> args, const std::function<void(ProgramContext&)>& body) {
+    args.insert(args.begin(), "wx42");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    CaptureStdout();
+    CaptureStderr();
+    const int status = runProgram(static_cast<int>(args.size()), argv.data(), kInfo, body);
+    out = GetCapturedStdout();
+    err = GetCapturedStderr();
+    return status;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  int savedStdin = -1;
+  fs::path dir;
+  std::string out, err;
+};
+
+TEST_F(ProgramTest, EveryWayOfEndingHasItsStatusMessageAndLastSave) {
+  struct Case {
+    const char* name;
+    std::function<void(ProgramContext&)> ending;
+    int status;
+    std::string err;
+    bool onEnd;
+  };
+  const std::vector<Case> cases = {
+      {"normal", [](ProgramContext&) {}, 0, "", true},
+      {"stop key", [](ProgramContext&) { throw ProgramEnd{0}; }, 0, "", false},
+      {"given up", [](ProgramContext&) { throw ProgramEnd{3}; }, 3, "", false},
+      {"interrupt", [](ProgramContext&) { throw Interrupted{}; }, 0, "", true},
+      {"end of input", [](ProgramContext& c) { c.platform.keyboard.waitKey(); }, 0, "wx42: Eingabe beendet\n", true},
+      {"failure", [](ProgramContext&) { throw PlatformError("1.cfg: No such file or directory"); }, 1,
+       "wx42: 1.cfg: No such file or directory\n", true},
+      {"other failure", [](ProgramContext&) { throw std::runtime_error("broken"); }, 1, "wx42: broken\n", true},
+      {"SIGTERM", [](ProgramContext& c) {
+         raise(SIGTERM);
+         c.platform.keyboard.pollKey();
+         ADD_FAILURE() << "not interrupted";
+       },
+       0, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int onEndCalls = 0;
+    const int status = run({"--display", "headless", "--snapshot", (dir / "s.txt").string()}, [&](ProgramContext& ctx) {
+      ctx.onEnd = [&] { ++onEndCalls; };
+      ctx.platform.console.print(c.name);
+      c.ending(ctx);
+    });
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(onEndCalls, c.onEnd ? 1 : 0);
+    // The snapshot at the end shows the last screen, however the program ended.
+    EXPECT_EQ(read("s.txt").substr(0, std::string(c.name).size() + 1), std::string(c.name) + "\n");
+    clearStopRequest();
+  }
+}
+
+TEST_F(ProgramTest, AFailureWhileEndingIsReported) {
+  const int status = run({"--display", "headless"}, [](ProgramContext& ctx) {
+    ctx.onEnd = [] { throw PlatformError("/tmp/x.dat: No space left on device"); };
+    throw Interrupted{};
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "wx42: /tmp/x.dat: No space left on device\n");
+
+  const int second = run({"--display", "headless", "--snapshot", (dir / "none" / "s.png").string()},
+                         [](ProgramContext& ctx) { ctx.platform.console.print("x"); });
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(err, "wx42: " + (dir / "none" / "s.png").string() + ": No such file or directory\n");
+}
+
+TEST_F(ProgramTest, SnapshotOnRequestAndPlatformFromOptions) {
+  const std::string snap = (dir / "p.txt").string();
+  const int status = run({"--display", "headless", "--snapshot", snap, "--seed", "5", "--com2", "/dev/null"},
+                         [&](ProgramContext& ctx) {
+                           EXPECT_EQ(ctx.options.comPaths[2], "/dev/null");
+                           EXPECT_EQ(ctx.options.seed, 5u);
+                           SeededRandom same(5);
+                           EXPECT_EQ(ctx.platform.random.next(), same.next());
+                           EXPECT_FALSE(ctx.platform.serial.isOpen());
+                           EXPECT_FALSE(ctx.platform.serial.readByte().ok);
+                           ctx.platform.console.print("period 1");
+                           ctx.snapshot();
+                           EXPECT_EQ(read("p.txt").substr(0, 9), "period 1\n");
+                           throw ProgramEnd{0};
+                         });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ProgramTest, APortThatCannotOpenEndsTheProgramWithItsError) {
+  const int status = run({"--display", "headless", "--com1", (dir / "missing").string()},
+                         [](ProgramContext& ctx) { ctx.platform.serial.open("COM1:2400,N,8,1,RS,CS,DS,CD"); });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err.rfind("wx42: ", 0), 0u);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
+
+TEST_F(ProgramTest, CommandLineAnswersWithoutRunningTheBody) {
+  bool ran = false;
+  auto body = [&](ProgramContext&) { ran = true; };
+  EXPECT_EQ(run({"--version"}, body), 0);
+  EXPECT_EQ(out, "wx42 1.0.0\n");
+  EXPECT_EQ(run({"--help"}, body), 0);
+  EXPECT_NE(out.find("Usage: wx42"), std::string::npos);
+  EXPECT_EQ(run({"--frobnicate"}, body), 2);
+  EXPECT_EQ(err, "wx42: unknown option '--frobnicate'\nTry 'wx42 --help' for the options.\n");
+  EXPECT_EQ(run({"--display", "window"}, body), 1);
+  EXPECT_NE(err.find("not built yet"), std::string::npos);
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(ProgramTest, SignalHandlersAreGivenBackAfterTheRun) {
+  struct sigaction before {};
+  sigaction(SIGINT, nullptr, &before);
+  run({"--display", "headless"}, [](ProgramContext&) {
+    struct sigaction during {};
+    sigaction(SIGINT, nullptr, &during);
+    EXPECT_NE(during.sa_handler, SIG_DFL);
+  });
+  struct sigaction after {};
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+}  // namespace
+}  // namespace wx
