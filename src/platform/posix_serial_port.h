@@ -52,6 +52,7 @@ class PosixSerialPort : public SerialPort {
   const std::string& path() const { return path_; }
 
  private:
+  void awaitPause();
   bool fill();  // false on a read error, hang-up or end of file
   bool newOverrun();
 
