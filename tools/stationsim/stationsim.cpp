@@ -217,9 +217,9 @@ class Station {
     const double setTime = kSetSeconds / o_.rate;
     double start = now();
     long sent = 0;
+    double lastSlot = start;  // when the value set before this one began
     std::size_t replayAt = 0;
     while (!stopRequested && (o_.count == 0 || sent < o_.count)) {
-      if (o_.hangupAfter > 0 && sent == o_.hangupAfter) hangUp();
       std::vector<std::uint8_t> set;
       if (!o_.replay.empty()) {
         if (replayAt >= replay_.size()) break;
@@ -240,6 +240,12 @@ class Station {
         start = now() - static_cast<double>(sent) * setTime;
         slot = start + static_cast<double>(sent) * setTime;
       }
+      // Early in the pause after a value set: the reader has had time to take
+      // its last byte, and the next set still comes well after the change.
+      if (o_.hangupAfter > 0 && sent == o_.hangupAfter) {
+        if (!sleepUntil(lastSlot + (14 * kByteSeconds + 0.1) / o_.rate)) break;
+        hangUp();
+      }
       if (chance(o_.noise)) {
         const int burst = 1 + static_cast<int>(rng_() % 8);
         for (int i = burst; i > 0; --i) send(slot - i * byteTime, static_cast<std::uint8_t>(rng_()));
@@ -250,6 +256,7 @@ class Station {
         if (chance(o_.corrupt)) b = static_cast<std::uint8_t>(rng_());
         send(slot + static_cast<double>(j) * byteTime, b);
       }
+      lastSlot = slot;
       ++sent;
       if (o_.silenceEvery > 0 && sent % o_.silenceEvery == 0) start += o_.silenceSeconds / o_.rate;
     }
