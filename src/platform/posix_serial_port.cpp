@@ -113,7 +113,7 @@ void PosixSerialPort::open(std::string_view deviceText) {
     default: break;
   }
   // Framing and parity errors and breaks arrive marked in the stream
-  // (0xFF 0x00 x), a real 0xFF doubled; see decode().
+  // (0xFF 0x00 x), a real 0xFF doubled; see MarkedInput::next().
   tio.c_iflag &= ~(IGNPAR | IGNBRK | BRKINT | ISTRIP | IXON | IXOFF | IXANY);
   tio.c_iflag |= INPCK | PARMRK;
   tio.c_cc[VMIN] = 1;

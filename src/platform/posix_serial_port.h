@@ -20,7 +20,8 @@ class MarkedInput {
  public:
   enum class Item { Byte, Error, NeedMore };
   Item next(std::uint8_t& byte);
-  // Space for raw bytes behind those not yet decoded; report them with added().
+  // Space for raw bytes behind those not yet decoded (ask room() before
+  // roomSize()); report what was put there with added().
   std::uint8_t* room();
   std::size_t roomSize() const { return buffer_.size() - tail_; }
   void added(std::size_t count) { tail_ += count; }

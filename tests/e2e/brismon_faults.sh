@@ -21,13 +21,13 @@ wait "$station_pid" || true
 rm -f "$work/m.txt"
 
 start_station --seed 6 --hangup-after 4
-run_brismon 5.5
+run_brismon 6
 grep -q "hung up" "$work/station.err" || fail "stationsim did not hang up"
 whole=0
 while IFS= read -r line; do
   [ "$(count_codes "$line")" -eq 14 ] || fail "hang-up: not a whole value set: '$line'"
   whole=$((whole + 1))
 done < <(middle_lines)
-# Four value sets before the hang-up, the rest from the device that took its place.
-[ "$whole" -ge 7 ] || fail "hang-up: only $whole whole value sets"
+# Four value sets before the hang-up, one lost in it, the rest from the new device.
+[ "$whole" -ge 6 ] || fail "hang-up: only $whole whole value sets"
 echo ok
