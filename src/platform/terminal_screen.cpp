@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -57,25 +58,52 @@ constexpr std::uint8_t kDotBits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20
 // number. Lower rank wins.
 constexpr std::array<std::uint8_t, 16> kTieRank = {15, 0, 1, 2, 3, 4, 5, 13, 14, 6, 7, 8, 9, 10, 11, 12};
 
+// Per byte of eight pixels: 0x80 where the pixel is not 0, else 0. Exact for
+// colours below 0x80: no byte borrows from its neighbour.
+std::uint64_t nonZeroBytes(std::uint64_t v) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080u, kLow = 0x0101010101010101u;
+  return ((v | kHigh) - kLow) & kHigh;
+}
+
 // The Braille cell of a block of 8 pixels wide and pixelRows high (rows of
 // Console::kWidth pixels from block): each dot stands for 4 pixels across and
-// 1 << dotShift pixel rows, set where any of them is not colour 0.
+// 1 << dotShift pixel rows, set where any of them is not colour 0. The colours
+// are counted eight pixels at a time; a row seldom has more than one or two.
 TerminalCell brailleCell(const std::uint8_t* block, int pixelRows, int dotShift) {
+  constexpr std::uint64_t kLow = 0x0101010101010101u;
   std::uint8_t bits = 0;
-  std::array<std::uint16_t, 16> count{};
+  std::array<std::uint8_t, 16> count{};  // at most 128 pixels
+  unsigned seen = 0;                     // bit c: colour c counted
   for (int y = 0; y < pixelRows; ++y, block += Console::kWidth) {
-    std::uint32_t left, right;
-    std::memcpy(&left, block, 4);
-    std::memcpy(&right, block + 4, 4);
-    if ((left | right) == 0) continue;  // most of the screen is black
+    std::uint64_t v;
+    std::memcpy(&v, block, 8);
+    if (v == 0) continue;  // most of the screen is black
+    // Pixels 0-3 feed the left dot, 4-7 the right one, whatever the byte order.
+    std::uint32_t half[2];
+    std::memcpy(half, block, 8);
     const int dotRow = y >> dotShift;
-    if (left != 0) bits |= kDotBits[dotRow][0];
-    if (right != 0) bits |= kDotBits[dotRow][1];
-    for (int x = 0; x < 8; ++x) ++count[block[x] & 15];
+    if (half[0] != 0) bits |= kDotBits[dotRow][0];
+    if (half[1] != 0) bits |= kDotBits[dotRow][1];
+    // Colour by colour: bit 7 of each byte marks a pixel not yet counted.
+    // Past two colours, pixel by pixel.
+    std::uint64_t rest = nonZeroBytes(v);
+    for (int colours = 0; rest != 0 && colours < 2; ++colours) {
+      const std::uint64_t c = (v >> (std::countr_zero(rest) & ~7)) & 0xFF;
+      const std::uint64_t same = rest & ~nonZeroBytes(v ^ (c * kLow));
+      count[c & 15] = static_cast<std::uint8_t>(count[c & 15] + (((same >> 7) * kLow) >> 56));  // sum of the bytes
+      seen |= 1u << (c & 15);
+      rest &= ~same;
+    }
+    for (; rest != 0; rest &= rest - 1) {
+      const int c = static_cast<int>(v >> (std::countr_zero(rest) & ~7)) & 15;
+      ++count[c];
+      seen |= 1u << c;
+    }
   }
   if (bits == 0) return TerminalCell{};
-  int colour = 1;
-  for (int c = 2; c < 16; ++c) {
+  int colour = std::countr_zero(seen);
+  for (unsigned rest = seen & (seen - 1); rest != 0; rest &= rest - 1) {
+    const int c = std::countr_zero(rest);
     if (count[c] > count[colour] || (count[c] == count[colour] && kTieRank[c] < kTieRank[colour])) colour = c;
   }
   return {static_cast<char32_t>(0x2800 + bits), static_cast<std::uint8_t>(colour), 0, false};

@@ -67,6 +67,25 @@ TEST_F(GraphicsFrameTest, DrawingsBecomeBraillePatternsInTheirMainColour) {
          c.line(0, 7, 3, 7, 6);
        },
        false, 1, 1, kBraille + 0x41, 6},
+      {"pixels of two colours in one row: the more frequent",
+       [](Console& c) {
+         c.line(0, 1, 7, 1, 4);
+         for (float x : {1.0f, 2.0f, 6.0f}) c.point(x, 1, 6);
+       },
+       false, 1, 1, kBraille + 0x09, 4},
+      {"pixels of two colours in one row: the other more frequent",
+       [](Console& c) {
+         c.line(0, 1, 7, 1, 4);
+         for (float x : {1.0f, 2.0f, 3.0f, 5.0f, 6.0f}) c.point(x, 1, 6);
+       },
+       false, 1, 1, kBraille + 0x09, 6},
+      {"pixels of three colours in one row",
+       [](Console& c) {
+         c.line(0, 1, 7, 1, 4);
+         for (float x : {1.0f, 2.0f}) c.point(x, 1, 6);
+         for (float x : {3.0f, 5.0f, 6.0f, 7.0f}) c.point(x, 1, 9);
+       },
+       false, 1, 1, kBraille + 0x09, 9},
       {"a tie goes to the drawing over the grey grid",
        [](Console& c) {
          c.line(0, 2, 3, 2, 8);
