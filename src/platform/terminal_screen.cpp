@@ -59,7 +59,7 @@ constexpr std::uint8_t kDotBits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20
 constexpr std::array<std::uint8_t, 16> kTieRank = {15, 0, 1, 2, 3, 4, 5, 13, 14, 6, 7, 8, 9, 10, 11, 12};
 
 // Per byte of eight pixels: 0x80 where the pixel is not 0, else 0. Exact for
-// colours below 0x80: no byte borrows from its neighbour.
+// bytes below 0x80: none borrows from its neighbour.
 std::uint64_t nonZeroBytes(std::uint64_t v) {
   constexpr std::uint64_t kHigh = 0x8080808080808080u, kLow = 0x0101010101010101u;
   return ((v | kHigh) - kLow) & kHigh;
@@ -77,10 +77,11 @@ TerminalCell brailleCell(const std::uint8_t* block, int pixelRows, int dotShift)
   for (int y = 0; y < pixelRows; ++y, block += Console::kWidth) {
     std::uint64_t v;
     std::memcpy(&v, block, 8);
-    if (v == 0) continue;  // most of the screen is black
+    v &= 0x0F0F0F0F0F0F0F0Fu;  // colours are 0-15
+    if (v == 0) continue;      // most of the screen is black
     // Pixels 0-3 feed the left dot, 4-7 the right one, whatever the byte order.
     std::uint32_t half[2];
-    std::memcpy(half, block, 8);
+    std::memcpy(half, &v, 8);
     const int dotRow = y >> dotShift;
     if (half[0] != 0) bits |= kDotBits[dotRow][0];
     if (half[1] != 0) bits |= kDotBits[dotRow][1];
@@ -88,10 +89,10 @@ TerminalCell brailleCell(const std::uint8_t* block, int pixelRows, int dotShift)
     // Past two colours, pixel by pixel.
     std::uint64_t rest = nonZeroBytes(v);
     for (int colours = 0; rest != 0 && colours < 2; ++colours) {
-      const std::uint64_t c = (v >> (std::countr_zero(rest) & ~7)) & 0xFF;
+      const std::uint64_t c = (v >> (std::countr_zero(rest) & ~7)) & 15;
       const std::uint64_t same = rest & ~nonZeroBytes(v ^ (c * kLow));
-      count[c & 15] = static_cast<std::uint8_t>(count[c & 15] + (((same >> 7) * kLow) >> 56));  // sum of the bytes
-      seen |= 1u << (c & 15);
+      count[c] = static_cast<std::uint8_t>(count[c] + (((same >> 7) * kLow) >> 56));  // sum of the bytes
+      seen |= 1u << c;
       rest &= ~same;
     }
     for (; rest != 0; rest &= rest - 1) {
@@ -164,7 +165,7 @@ TerminalFrame enlargeFrame(int minRows, TerminalSize size) {
                               std::to_string(minRows) + " Zeichen vergr\x94\xE1" "ern (jetzt " +
                               std::to_string(size.columns) + "x" + std::to_string(size.rows) + ")";
   TerminalFrame f;
-  f.columns = std::clamp(size.columns, 1, static_cast<int>(Console::kColumns));
+  f.columns = size.columns > 0 ? std::min(size.columns, static_cast<int>(Console::kColumns)) : Console::kColumns;
   // Word by word onto as many lines as a narrow terminal needs; a word wider
   // than the terminal is cut.
   std::vector<std::string> lines(1);

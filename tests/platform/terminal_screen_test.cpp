@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -221,10 +222,11 @@ struct FitCase {
 
 TEST(TerminalFit, EachScreenTakesTheLargestFormThatFits) {
   const std::vector<FitCase> cases = {
-      {true, {0, 0}, 60, false},    {true, {60, 80}, 60, false},  {true, {100, 200}, 60, false},
-      {true, {59, 80}, 30, false},  {true, {30, 80}, 30, false},  {true, {29, 80}, 1, true},
-      {true, {60, 79}, 1, true},    {true, {30, 0}, 30, false},   {false, {0, 0}, 25, false},
-      {false, {25, 80}, 25, false}, {false, {24, 80}, 1, true},   {false, {50, 79}, 1, true},
+      {true, {0, 0}, 60, false},   {true, {60, 80}, 60, false},  {true, {100, 200}, 60, false},
+      {true, {59, 80}, 30, false}, {true, {30, 80}, 30, false},  {true, {29, 80}, 1, true},
+      {true, {60, 79}, 1, true},   {true, {30, 0}, 30, false},   {true, {20, 0}, 1, true},
+      {false, {0, 0}, 25, false},  {false, {25, 80}, 25, false}, {false, {24, 80}, 1, true},
+      {false, {50, 79}, 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.graphics ? "graphics " : "text ") << c.size.columns << "x" << c.size.rows);
@@ -233,6 +235,7 @@ TEST(TerminalFit, EachScreenTakesTheLargestFormThatFits) {
     console.print("Z");
     const TerminalFrame f = terminalFrame(console, c.size);
     EXPECT_EQ(f.rows, c.rows);
+    EXPECT_EQ(f.columns, c.size.columns == 0 ? 80 : std::min(c.size.columns, 80));
     EXPECT_EQ(rowText(f, 1).find(U"Bitte das Terminal") == 0, c.request);
     EXPECT_EQ(at(f, 1, 1).ch == U'Z', !c.request);
   }
