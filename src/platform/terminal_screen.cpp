@@ -32,13 +32,33 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// Small non-negative numbers, without a temporary string: a full frame has
+// thousands.
+void appendNumber(std::string& out, int n) {
+  char digits[12];
+  int i = 0;
+  do {
+    digits[i++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (i > 0) out += digits[--i];
+}
+
 void appendSgr(std::string& out, const TerminalCell& c) {
   out += "\x1b[0;";
   if (c.blink) out += "5;";
-  out += std::to_string(ansiForeground(c.fg));
+  appendNumber(out, ansiForeground(c.fg));
   out += ';';
-  out += std::to_string(ansiBackground(c.bg));
+  appendNumber(out, ansiBackground(c.bg));
   out += 'm';
+}
+
+void appendMove(std::string& out, int row, int column) {
+  out += "\x1b[";
+  appendNumber(out, row);
+  out += ';';
+  appendNumber(out, column);
+  out += 'H';
 }
 
 bool sameLook(const TerminalCell& a, const TerminalCell& b) {
@@ -212,6 +232,7 @@ TerminalFrame terminalFrame(const Console& console, TerminalSize size) {
 std::string TerminalScreen::update(const TerminalFrame& frame) {
   std::string out;
   const bool full = !valid_ || sent_.rows != frame.rows || sent_.columns != frame.columns;
+  if (full) out.reserve(static_cast<std::size_t>(frame.rows) * frame.columns * 4);
   if (full) {
     out += "\x1b[0m\x1b[2J";
     attrKnown_ = false;
@@ -228,7 +249,7 @@ std::string TerminalScreen::update(const TerminalFrame& frame) {
         hidden = true;
       }
       if (atRow != row || atColumn != column) {
-        out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+        appendMove(out, row, column);
       }
       // A blank shows only its background.
       const bool blankAsIs = c.ch == U' ' && attrKnown_ && attr_.bg == c.bg;
@@ -247,7 +268,8 @@ std::string TerminalScreen::update(const TerminalFrame& frame) {
                            frame.cursorColumn != sent_.cursorColumn;
   if (full || hidden || cursorMoved) {
     if (frame.cursorShown) {
-      out += "\x1b[" + std::to_string(frame.cursorRow) + ';' + std::to_string(frame.cursorColumn) + "H\x1b[?25h";
+      appendMove(out, frame.cursorRow, frame.cursorColumn);
+      out += "\x1b[?25h";
     } else if (full || sent_.cursorShown) {
       out += "\x1b[?25l";
     }
