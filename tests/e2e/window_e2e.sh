@@ -18,7 +18,7 @@ station=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 
 # In a sanitizer build, leaks inside the libraries SDL loads are not ours.
-export LSAN_OPTIONS="suppressions=$here/window_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$here/../lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 work=$(mktemp -d)
 xvfb_pid=""
