@@ -108,8 +108,9 @@ std::string privateRamDriveFile(const std::string& base) {
   return dir + "/temp";
 }
 
-void writeFile(const std::string& path, std::string_view bytes, FileWrite mode) {
-  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | (mode == FileWrite::Create ? O_TRUNC : O_APPEND);
+void writeFile(const std::string& path, std::string_view bytes, FileWrite mode, Links links) {
+  int flags = O_WRONLY | O_CREAT | (mode == FileWrite::Create ? O_TRUNC : O_APPEND);
+  if (links == Links::Refuse) flags |= O_NOFOLLOW;
   Descriptor file(path, flags, 0666);
   file.writeAll(bytes);
   file.close();

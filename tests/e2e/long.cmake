@@ -6,7 +6,7 @@
 # without the sanitizer's quarantine, so growth shows down to a few kilobytes.
 # Leave it out with `ctest -LE long`.
 add_test(NAME long_run
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/long_run.sh $<TARGET_FILE:wx42> ${CMAKE_SOURCE_DIR}/station)
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/long_run.sh $<TARGET_FILE:wx42> ${CMAKE_SOURCE_DIR}/station)
 set_tests_properties(long_run PROPERTIES
   LABELS long
   TIMEOUT 900

@@ -110,6 +110,9 @@ TEST_F(FilesTest, SymbolicLinksAreNotFollowed) {
   }
   EXPECT_THROW(readFile(link), PlatformError);
   EXPECT_EQ(contentOf(victim), "precious");
+  // Unless the caller says the path is the user's own.
+  writeFile(link, " and more", FileWrite::Append, Links::Follow);
+  EXPECT_EQ(contentOf(victim), "precious and more");
 }
 
 TEST_F(FilesTest, ErrorsNameTheFileAndTheReason) {
