@@ -38,4 +38,11 @@ std::string readFile(const std::string& path);
 // whole. Throws PlatformError naming the file that failed; path is then unchanged.
 void replaceFile(const std::string& path, std::string_view bytes);
 
+// As replaceFile, with the content of the file source (not followed through a
+// symbolic link), read block by block: a file of any size is copied in a small,
+// fixed amount of memory. A non-empty content that does not end with `ending`
+// gets it appended. Throws PlatformError naming the file that failed; path is
+// then unchanged.
+void replaceFileWithCopy(const std::string& path, const std::string& source, std::string_view ending);
+
 }  // namespace wx
