@@ -14,8 +14,10 @@
 namespace wx {
 namespace {
 
-std::tm localNow() {
-  std::time_t t = std::time(nullptr);
+constexpr double kCentury = 100 * 366 * 86400.0;
+
+std::tm localTime(std::chrono::system_clock::time_point at) {
+  std::time_t t = std::chrono::system_clock::to_time_t(at);
   std::tm tm{};
   localtime_r(&t, &tm);
   return tm;
@@ -23,15 +25,30 @@ std::tm localNow() {
 
 }  // namespace
 
+SystemClock::SystemClock(double rate)
+    : rate_(rate), realStart_(std::chrono::system_clock::now()), steadyStart_(std::chrono::steady_clock::now()) {}
+
+std::chrono::system_clock::time_point SystemClock::now() const {
+  using namespace std::chrono;
+  // At the normal rate the system's own time, so it follows its corrections.
+  if (rate_ == 1) return system_clock::now();
+  // The steady clock measures what has passed, so a correction of the system
+  // time is not multiplied by the rate; a century ahead at most keeps the time
+  // within what the calendar functions take, whatever the rate.
+  const double passed = duration<double>(steady_clock::now() - steadyStart_).count() * rate_;
+  const duration<double> ahead(std::min(passed, kCentury));
+  return realStart_ + duration_cast<system_clock::duration>(ahead);
+}
+
 std::string SystemClock::timeOfDay() {
-  std::tm tm = localNow();
+  std::tm tm = localTime(now());
   char buf[48];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
   return buf;
 }
 
 std::string SystemClock::date() {
-  std::tm tm = localNow();
+  std::tm tm = localTime(now());
   char buf[48];
   std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
   return buf;
@@ -39,13 +56,10 @@ std::string SystemClock::date() {
 
 float SystemClock::secondsSinceMidnight() {
   using namespace std::chrono;
-  auto now = system_clock::now();
-  std::time_t t = system_clock::to_time_t(now);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  double frac = duration<double>(now.time_since_epoch()).count();
-  frac -= std::floor(frac);
-  return static_cast<float>(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec + frac);
+  const system_clock::time_point at = now();
+  std::tm tm = localTime(at);
+  const double fraction = duration<double>(at - floor<seconds>(at)).count();
+  return static_cast<float>(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec + fraction);
 }
 
 float SeededRandom::next() {

@@ -1,6 +1,7 @@
 // Time of day as the station's programs read it.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace wx {
@@ -13,12 +14,22 @@ class Clock {
   virtual float secondsSinceMidnight() = 0;   // 0 <= s < 86400
 };
 
-// The system's local time.
+// The system's local time. With a rate other than 1 it starts at the real time
+// and then runs that many times as fast, so a day of station time can pass in
+// minutes; the date and the time of day roll over together.
 class SystemClock : public Clock {
  public:
+  explicit SystemClock(double rate = 1);
   std::string timeOfDay() override;
   std::string date() override;
   float secondsSinceMidnight() override;
+
+ private:
+  std::chrono::system_clock::time_point now() const;
+
+  double rate_;
+  std::chrono::system_clock::time_point realStart_;
+  std::chrono::steady_clock::time_point steadyStart_;
 };
 
 }  // namespace wx

@@ -89,7 +89,7 @@ Outcome run(const PlatformOptions& options, const std::string& name,
   // Scripts and tests run headless: they keep the tones' time without sound.
   const bool audible = dynamic_cast<HeadlessPresenter*>(presenter.get()) == nullptr;
   std::unique_ptr<Tones> tones = makeTones(presenter.get(), audible);
-  SystemClock clock;
+  SystemClock clock(options.clockRate);
   SeededRandom random(options.seed.value_or(0));
   LazySerialPort serial(options, *presenter);
   Platform platform{console, *presenter, *tones, clock, random, serial};
