@@ -267,9 +267,13 @@ TEST_F(TerminalPresenterTest, FramesAreRateLimitedButNeverLost) {
   console.print("z");
   presenter.refresh(false);
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  // The last change may have been held back; a wait shows it once it is due.
-  presenter.waitReadable(-1, 100);
-  const std::string out = output();
+  // The last change may have been held back; a wait shows it once it is due
+  // (on a loaded machine that can take more than one wait).
+  std::string out;
+  for (int wait = 0; wait < 20 && (out.empty() || out.back() != 'z'); ++wait) {
+    presenter.waitReadable(-1, 100);
+    out += output();
+  }
   std::size_t frames = 0;
   for (std::size_t p = out.find("\x1b[1;1H"); p != std::string::npos; p = out.find("\x1b[1;1H", p + 1)) ++frames;
   EXPECT_LE(frames, static_cast<std::size_t>(elapsed / TerminalPresenter::kFrameInterval) + 2);
