@@ -5,6 +5,8 @@
 # the data file on disk.
 WX42=$1 STATIONSIM=$2 STATION=$3
 . "$(dirname "$0")/lib.sh"
+# Keys go into a FIFO that wx42 may have closed by then.
+trap "" PIPE
 
 cp "$STATION"/*.cfg "$STATION"/*.tab "$work"/
 cd "$work"
@@ -58,7 +60,13 @@ for i in $(seq 300); do
   [ -n "$count" ] && [ "$count" != 0 ] && { rejected=$count; break; }
   sleep 0.1
 done
-printf 's' >&3
+# A key read right after a value set is dropped unless it is "f", so "s" is
+# pressed until the program ends.
+for i in $(seq 100); do
+  printf 's' >&3 2>/dev/null || break
+  kill -0 "$wx_pid" 2>/dev/null || break
+  sleep 0.2
+done
 finish
 [ "$status" -eq 0 ] || fail "stop key: status $status"
 cmp -s ram rec.dat || fail "stop key: the data file differs from the RAM-drive file"
