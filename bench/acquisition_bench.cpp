@@ -69,6 +69,6 @@ void BM_AcceptedValueSet(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kSetsPerPeriod);
 }
-BENCHMARK(BM_AcceptedValueSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AcceptedValueSet)->Name("acquisition/acceptedValueSet_x1000")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "display/charts.h"
 #include "display/hour_marks.h"
+#include "platform/snapshot.h"
 
 namespace wx {
 namespace {
@@ -81,6 +83,17 @@ void fullRedrawBench(benchmark::State& state) {
   }
 }
 BENCHMARK(fullRedrawBench)->Name("display/redrawCharts_full")->Unit(benchmark::kMicrosecond);
+
+// The screen a snapshot usually shows: a full chart with its layout, not a
+// pattern made to be hard to compress.
+void fullChartSnapshotBench(benchmark::State& state) {
+  auto f = std::make_unique<FullChart>();
+  redrawCharts(f->ctx);
+  const std::string path = (std::filesystem::temp_directory_path() / "wx_bench_full_chart.png").string();
+  for (auto _ : state) writeSnapshot(f->console, path);
+  std::filesystem::remove(path);
+}
+BENCHMARK(fullChartSnapshotBench)->Name("display/snapshotPng_fullChart")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wx

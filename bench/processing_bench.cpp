@@ -63,6 +63,6 @@ void BM_AcceptedValueSet(benchmark::State& state) {
     benchmark::DoNotOptimize(s.m);
   }
 }
-BENCHMARK(BM_AcceptedValueSet);
+BENCHMARK(BM_AcceptedValueSet)->Name("processing/convertAndAccumulate");
 
 }  // namespace

@@ -16,6 +16,9 @@ char32_t cp437ToUnicode(std::uint8_t byte);
 // The code page 437 byte for a code point, if the code page has one.
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
 
+// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string& out, char32_t codePoint);
+
 // UTF-8 form of a code page 437 text (for terminals and messages).
 std::string cp437ToUtf8(std::string_view text);
 

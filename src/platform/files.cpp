@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -46,8 +47,9 @@ class Descriptor {
     }
   }
 
-  std::string readAll() {
-    std::string content;
+  // Hands the rest of the file to f in blocks of at most 64 KiB.
+  template <typename F>
+  void forEachBlock(F&& f) {
     char buffer[65536];
     for (;;) {
       ssize_t n = ::read(fd_, buffer, sizeof buffer);
@@ -55,9 +57,15 @@ class Descriptor {
         if (errno == EINTR) continue;
         fail(path_, errno);
       }
-      if (n == 0) return content;
-      content.append(buffer, static_cast<std::size_t>(n));
+      if (n == 0) return;
+      f(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
+  }
+
+  std::string readAll() {
+    std::string content;
+    forEachBlock([&](std::string_view block) { content.append(block); });
+    return content;
   }
 
   void sync() {
@@ -100,8 +108,9 @@ std::string privateRamDriveFile(const std::string& base) {
   return dir + "/temp";
 }
 
-void writeFile(const std::string& path, std::string_view bytes, FileWrite mode) {
-  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | (mode == FileWrite::Create ? O_TRUNC : O_APPEND);
+void writeFile(const std::string& path, std::string_view bytes, FileWrite mode, Links links) {
+  int flags = O_WRONLY | O_CREAT | (mode == FileWrite::Create ? O_TRUNC : O_APPEND);
+  if (links == Links::Refuse) flags |= O_NOFOLLOW;
   Descriptor file(path, flags, 0666);
   file.writeAll(bytes);
   file.close();
@@ -114,13 +123,17 @@ std::string readFile(const std::string& path) {
   return content;
 }
 
-void replaceFile(const std::string& path, std::string_view bytes) {
+namespace {
+
+// Fills a new file beside path, flushes it to disk and renames it over path.
+template <typename Fill>
+void replaceWith(const std::string& path, Fill fill) {
   // A copy left by a crash in the middle of an earlier replace is stale.
   const std::string fresh = path + ".wx42tmp";
   if (::unlink(fresh.c_str()) != 0 && errno != ENOENT) fail(fresh, errno);
   try {
     Descriptor file(fresh, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-    file.writeAll(bytes);
+    fill(file);
     file.sync();
     file.close();
     if (::rename(fresh.c_str(), path.c_str()) != 0) fail(path, errno);
@@ -133,6 +146,29 @@ void replaceFile(const std::string& path, std::string_view bytes) {
   Descriptor directory(dir, O_RDONLY | O_DIRECTORY);
   directory.sync();
   directory.close();
+}
+
+}  // namespace
+
+void replaceFile(const std::string& path, std::string_view bytes) {
+  replaceWith(path, [&](Descriptor& file) { file.writeAll(bytes); });
+}
+
+void replaceFileWithCopy(const std::string& path, const std::string& source, std::string_view ending) {
+  // Opened first, so a missing source leaves path as it is.
+  Descriptor in(source, O_RDONLY | O_NOFOLLOW);
+  replaceWith(path, [&](Descriptor& out) {
+    std::string tail;  // the last bytes copied, as many as ending has
+    bool empty = true;
+    in.forEachBlock([&](std::string_view block) {
+      out.writeAll(block);
+      empty = false;
+      tail.append(block.substr(block.size() - std::min(block.size(), ending.size())));
+      if (tail.size() > ending.size()) tail.erase(0, tail.size() - ending.size());
+    });
+    if (!empty && tail != ending) out.writeAll(ending);
+  });
+  in.close();
 }
 
 }  // namespace wx

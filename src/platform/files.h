@@ -20,10 +20,14 @@ enum class FileWrite {
   Append,  // add at its end, creating it when missing
 };
 
-// Opens path for this one write, writes bytes and closes it. A symbolic link at
-// path is refused, not followed. Throws PlatformError "<path>: <reason>", also
-// when the data only fails to reach the file at its close.
-void writeFile(const std::string& path, std::string_view bytes, FileWrite mode);
+enum class Links {
+  Refuse,  // a symbolic link at the path is an error (files in shared places)
+  Follow,  // the user's own files, which may well be links to another disk
+};
+
+// Opens path for this one write, writes bytes and closes it. Throws PlatformError
+// "<path>: <reason>", also when the data only fails to reach the file at its close.
+void writeFile(const std::string& path, std::string_view bytes, FileWrite mode, Links links = Links::Refuse);
 
 // The whole content of a file (not followed through a symbolic link). Throws
 // PlatformError "<path>: <reason>".
@@ -33,5 +37,12 @@ std::string readFile(const std::string& path);
 // path, so that path holds at every moment either its old content or the new one,
 // whole. Throws PlatformError naming the file that failed; path is then unchanged.
 void replaceFile(const std::string& path, std::string_view bytes);
+
+// As replaceFile, with the content of the file source (not followed through a
+// symbolic link), read block by block: a file of any size is copied in a small,
+// fixed amount of memory. A non-empty content that does not end with `ending`
+// gets it appended. Throws PlatformError naming the file that failed; path is
+// then unchanged.
+void replaceFileWithCopy(const std::string& path, const std::string& source, std::string_view ending);
 
 }  // namespace wx

@@ -12,7 +12,7 @@ namespace {
 
 using Apply = void (*)(PlatformOptions&, const std::string& option, const std::string& value);
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;
   bool runOnly;        // only for a program with acquisition runs
   const char* valueName;  // nullptr: a flag
@@ -52,7 +52,7 @@ void setCom(PlatformOptions& o, const std::string& option, const std::string& va
   o.comPaths[static_cast<std::size_t>(option.back() - '0')] = path(option, value);
 }
 
-const OptionSpec kOptions[] = {
+const OptionRule kOptions[] = {
     {"--display", false, "window|terminal|headless", "how the screen is shown (default: terminal, or headless without one)",
      [](PlatformOptions& o, const std::string& option, const std::string& v) {
        if (v != "window" && v != "terminal" && v != "headless") badValue(option, v, "window, terminal or headless");
@@ -95,13 +95,13 @@ CommandLine parseOptions(const std::vector<std::string>& args, const ProgramInfo
     if (arg.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + arg + "'");
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
-    const OptionSpec* spec = nullptr;
+    const OptionRule* rule = nullptr;
     for (const auto& o : kOptions) {
-      if (name == o.name) spec = &o;
+      if (name == o.name) rule = &o;
     }
-    if (!spec) throw UsageError("unknown option '" + name + "'");
-    if (spec->runOnly && !info.runOptions) throw UsageError("option '" + name + "' is not used by " + info.name);
-    if (!spec->valueName) {
+    if (!rule) throw UsageError("unknown option '" + name + "'");
+    if (rule->runOnly && !info.runOptions) throw UsageError("option '" + name + "' is not used by " + info.name);
+    if (!rule->valueName) {
       if (eq != std::string::npos) throw UsageError("option '" + name + "' takes no value");
       result.action = name == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
       return result;
@@ -114,7 +114,7 @@ CommandLine parseOptions(const std::vector<std::string>& args, const ProgramInfo
     } else {
       throw UsageError("option '" + name + "' needs a value");
     }
-    spec->apply(result.options, name, value);
+    rule->apply(result.options, name, value);
   }
   return result;
 }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/device_text.h"
@@ -112,7 +113,7 @@ void PosixSerialPort::open(std::string_view deviceText) {
     default: break;
   }
   // Framing and parity errors and breaks arrive marked in the stream
-  // (0xFF 0x00 x), a real 0xFF doubled; see decode().
+  // (0xFF 0x00 x), a real 0xFF doubled; see MarkedInput::next().
   tio.c_iflag &= ~(IGNPAR | IGNBRK | BRKINT | ISTRIP | IXON | IXOFF | IXANY);
   tio.c_iflag |= INPCK | PARMRK;
   tio.c_cc[VMIN] = 1;
@@ -135,7 +136,36 @@ void PosixSerialPort::open(std::string_view deviceText) {
   fd_ = fd;
   path_ = path;
   input_.clear();
+  awaitPause();
   countsOverruns_ = overrunCount(fd_, overruns_);
+}
+
+// Value sets carry no start marker: position 1 is known only as the first byte
+// after a pause. Opened in the middle of a transmission, a reader would take
+// its rest for the start of a value set, and every later set read in that step
+// agrees with the one before, so no test downstream could notice the shift.
+// So the rest of a transmission in progress is dropped too. The pause needed
+// lies between the longest gap inside a transmission (USB adapters deliver in
+// bursts up to 16 ms apart) and the station's pause between value sets (0.44 s).
+void PosixSerialPort::awaitPause() {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kPause = std::chrono::milliseconds(100);
+  // A line that never pauses has no transmissions to find; read it as it comes.
+  const auto giveUp = Clock::now() + std::chrono::seconds(2);
+  auto quietSince = Clock::now();
+  for (;;) {
+    const auto now = Clock::now();
+    if (now - quietSince >= kPause || now >= giveUp) return;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(kPause - (now - quietSince));
+    if (!presenter_.waitReadable(fd_, static_cast<int>(wait.count()))) continue;
+    std::uint8_t dropped[256];
+    const ssize_t n = ::read(fd_, dropped, sizeof dropped);
+    if (n > 0) {
+      quietSince = Clock::now();
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+      return;  // gone again: the first read reports it
+    }
+  }
 }
 
 void PosixSerialPort::close() {

@@ -20,7 +20,8 @@ class MarkedInput {
  public:
   enum class Item { Byte, Error, NeedMore };
   Item next(std::uint8_t& byte);
-  // Space for raw bytes behind those not yet decoded; report them with added().
+  // Space for raw bytes behind those not yet decoded (ask room() before
+  // roomSize()); report what was put there with added().
   std::uint8_t* room();
   std::size_t roomSize() const { return buffer_.size() - tail_; }
   void added(std::size_t count) { tail_ += count; }
@@ -52,6 +53,7 @@ class PosixSerialPort : public SerialPort {
   const std::string& path() const { return path_; }
 
  private:
+  void awaitPause();
   bool fill();  // false on a read error, hang-up or end of file
   bool newOverrun();
 

@@ -2,23 +2,40 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/errors.h"
 #include "platform/headless_presenter.h"
 #include "platform/terminal_presenter.h"
+#include "platform/window_presenter.h"
 
 namespace wx {
+namespace {
 
-std::unique_ptr<Presenter> makePresenter(const PlatformOptions& options, const Console& console) {
+bool displayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<Presenter> makePresenter(const PlatformOptions& options, const Console& console,
+                                         const std::string& title) {
   std::string display = options.display;
   if (display.empty()) {
-    // The window presenter, once it exists, becomes the choice when a display is
-    // available (DISPLAY or WAYLAND_DISPLAY set).
+    if (displayAvailable()) {
+      try {
+        return std::make_unique<WindowPresenter>(console, title, options.scale);
+      } catch (const PlatformError&) {
+        // A display that cannot be reached leaves the terminal or nothing.
+      }
+    }
     display = isatty(0) && isatty(1) ? "terminal" : "headless";
   }
-  if (display == "window") {
-    // The SDL window presenter plugs in here.
-    throw PlatformError("--display window: the window presenter is not built yet");
-  }
+  if (display == "window") return std::make_unique<WindowPresenter>(console, title, options.scale);
   if (display == "terminal") return std::make_unique<TerminalPresenter>(console);
   if (display == "headless") return std::make_unique<HeadlessPresenter>();
   throw PlatformError("--display " + display + ": no such presenter");

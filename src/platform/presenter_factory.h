@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/options.h"
@@ -9,9 +10,12 @@
 
 namespace wx {
 
-// options.display "window", "terminal" or "headless"; empty: the terminal when
-// standard input and output are terminals, headless otherwise. Throws
-// PlatformError when the chosen one cannot start.
-std::unique_ptr<Presenter> makePresenter(const PlatformOptions& options, const Console& console);
+// options.display "window", "terminal" or "headless"; empty: the window when a
+// display is available and a window opens, otherwise the terminal when standard
+// input and output are terminals, otherwise headless. The window is titled
+// title (the program's name). Throws PlatformError when the chosen one cannot
+// start.
+std::unique_ptr<Presenter> makePresenter(const PlatformOptions& options, const Console& console,
+                                         const std::string& title = "wx42");
 
 }  // namespace wx

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/headless_presenter.h"
 #include "platform/options_parse.h"
 #include "platform/presenter_factory.h"
+#include "platform/sdl_tones.h"
 #include "platform/signals.h"
 #include "platform/snapshot.h"
 
@@ -72,22 +74,25 @@ void endStep(Outcome& outcome, F&& step) {
   }
 }
 
-Outcome run(const PlatformOptions& options, const std::function<void(ProgramContext&)>& body) {
+Outcome run(const PlatformOptions& options, const std::string& name,
+            const std::function<void(ProgramContext&)>& body) {
   Outcome outcome;
   Console console;
   SignalHandlers signals;
   std::unique_ptr<Presenter> presenter;
   try {
-    presenter = makePresenter(options, console);
+    presenter = makePresenter(options, console, name);
   } catch (const std::exception& e) {
     outcome.failure(e.what());
     return outcome;
   }
-  SilentTones tones(presenter.get());
+  // Scripts and tests run headless: they keep the tones' time without sound.
+  const bool audible = dynamic_cast<HeadlessPresenter*>(presenter.get()) == nullptr;
+  std::unique_ptr<Tones> tones = makeTones(presenter.get(), audible);
   SystemClock clock(options.clockRate);
   SeededRandom random(options.seed.value_or(0));
   LazySerialPort serial(options, *presenter);
-  Platform platform{console, *presenter, tones, clock, random, serial};
+  Platform platform{console, *presenter, *tones, clock, random, serial};
   ProgramContext ctx{platform, *presenter, options, {}, {}};
   ctx.snapshot = [&] {
     if (!options.snapshotPath.empty()) writeSnapshot(console, options.snapshotPath);
@@ -141,7 +146,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
 
   Outcome outcome;
   try {
-    outcome = run(options, body);
+    outcome = run(options, info.name, body);
   } catch (const std::exception& e) {
     outcome.failure(e.what());
   }

@@ -16,7 +16,9 @@ struct SerialRead {
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
-  // Opens the device the text names. Throws PlatformError when it cannot.
+  // Opens the device the text names. What arrived before is discarded, and so
+  // is the rest of a transmission in progress: the first byte read is the first
+  // after a pause on the line. Throws PlatformError when it cannot open.
   virtual void open(std::string_view deviceText) = 0;
   // Closes the port if open; unread bytes are discarded.
   virtual void close() = 0;

@@ -1,6 +1,7 @@
 #include "platform/terminal_presenter.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ TerminalPresenter::TerminalPresenter(const Console& console, int inFd, int outFd
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(in_, TCSADRAIN, &raw) != 0) throw PlatformError(std::string("terminal: ") + std::strerror(errno));
   active_ = true;
+  size_ = querySize();
   try {
     send(kEnter);
     refresh(true);
@@ -75,9 +77,17 @@ void TerminalPresenter::send(const std::string& bytes) {
   }
 }
 
+TerminalSize TerminalPresenter::querySize() const {
+  winsize ws{};
+  if (ioctl(out_, TIOCGWINSZ, &ws) != 0 && ioctl(in_, TIOCGWINSZ, &ws) != 0) return {};
+  return {ws.ws_row, ws.ws_col};
+}
+
 void TerminalPresenter::refresh(bool force) {
   if (!active_) return;
   if (takeResize()) {
+    // A terminal redraws its own way on a resize: nothing it shows is known.
+    size_ = querySize();
     screen_.invalidate();
     force = true;
   }
@@ -85,7 +95,7 @@ void TerminalPresenter::refresh(bool force) {
   if (!force && shown_ && revision == shownRevision_) return;
   const auto now = std::chrono::steady_clock::now();
   if (!force && shown_ && now - lastFrame_ < kFrameInterval) return;  // waitReadable comes back for it
-  const std::string bytes = screen_.update(terminalFrame(console_));
+  const std::string bytes = screen_.update(terminalFrame(console_, size_));
   shownRevision_ = revision;
   shown_ = true;
   lastFrame_ = now;

@@ -29,6 +29,8 @@ class TerminalPresenter : public Presenter {
 
   std::optional<std::uint8_t> pollKey() override;
   std::uint8_t waitKey() override;
+  // After a change of the terminal's size the screen is fitted to the new size
+  // and painted anew.
   void refresh(bool force = false) override;
   bool waitReadable(int fd, int timeoutMs) override;
   // Restores the terminal's settings, cursor, colours and main screen.
@@ -42,6 +44,8 @@ class TerminalPresenter : public Presenter {
  private:
   void readInput();
   void send(const std::string& bytes);
+  // The terminal's size now; 0 where the terminal does not tell.
+  TerminalSize querySize() const;
 
   const Console& console_;
   int in_;
@@ -50,6 +54,7 @@ class TerminalPresenter : public Presenter {
   bool active_ = false;
   bool ended_ = false;
   TerminalScreen screen_;
+  TerminalSize size_;
   KeyDecoder decoder_;
   std::deque<std::uint8_t> keys_;
   std::uint64_t shownRevision_ = 0;

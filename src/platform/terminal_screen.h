@@ -19,22 +19,41 @@ struct TerminalCell {
   bool operator==(const TerminalCell&) const = default;
 };
 
-// One picture for the terminal: rows of Console::kColumns cells, and where the
-// cursor shows (row and column from 1), if it does.
+// One picture for the terminal: rows of `columns` cells, and where the cursor
+// shows (row and column from 1), if it does.
 struct TerminalFrame {
   int rows = 0;
+  int columns = Console::kColumns;
   std::vector<TerminalCell> cells;
   bool cursorShown = false;
   int cursorRow = 1;
   int cursorColumn = 1;
 };
 
-// The frame for the console's current screen.
-TerminalFrame terminalFrame(const Console& console);
+// The terminal's size in characters; 0 where it is unknown.
+struct TerminalSize {
+  int rows = 0;
+  int columns = 0;
+};
+
+// The text screen needs 80x25 characters; the graphics screen 80x60, or 80x30
+// with two rows of cells folded into one terminal row.
+constexpr int kTextScreenRows = Console::kTextRows;
+constexpr int kGraphicsFullRows = Console::kGraphicsRows;
+constexpr int kGraphicsFoldedRows = Console::kGraphicsRows / 2;
+
+// The frame for the console's current screen in a terminal of this size: the
+// screen as large as it fits, or a request to enlarge the terminal. An unknown
+// size counts as large enough.
+TerminalFrame terminalFrame(const Console& console, TerminalSize size = {});
 // The text screen cell by cell.
 TerminalFrame textFrame(const Console& console);
-// The graphics screen. Until it has a renderer of its own, a one-line note.
-TerminalFrame graphicsFrame(const Console& console);
+// The graphics screen as 80x60 cells, or folded to 80x30: a cell holding text
+// shows its character, every other cell the Braille pattern of its pixels.
+TerminalFrame graphicsFrame(const Console& console, bool folded = false);
+// The request to make the terminal at least 80 x minRows characters, for a
+// terminal of this size (wrapped to its width, cut to its height).
+TerminalFrame enlargeFrame(int minRows, TerminalSize size);
 
 // SGR parameters for a console colour: foreground 30-37/90-97, background
 // 40-47/100-107 (the VGA order of colours differs from the ANSI one).

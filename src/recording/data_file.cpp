@@ -43,7 +43,10 @@ void writePeriodLine(RecordingState& recording, float periodNumber, const std::s
   line += formatPicture(measurement.windSpeed, "####.#");
   line += "\r\n";
 
-  writeFile(*recording.target, line, periodNumber == 1 ? FileWrite::Create : FileWrite::Append);
+  // The RAM-drive file lies in a shared place and is never written through a
+  // link; a data file in the station directory may be a link the user made.
+  writeFile(*recording.target, line, periodNumber == 1 ? FileWrite::Create : FileWrite::Append,
+            settings.useRamDrive ? Links::Refuse : Links::Follow);
   recording.lineWritten = true;
 }
 

@@ -7,21 +7,14 @@
 #include "platform/files.h"
 
 namespace wx {
-namespace {
-
-// Lines of the source are read up to their CR LF and written with CR LF, so the
-// copy is the source itself, with a line end added to a last line that lacks one.
-std::string copyText(std::string source) {
-  if (!source.empty() && !source.ends_with("\r\n")) source += "\r\n";
-  return source;
-}
-
-}  // namespace
 
 bool safetyCopy(RecordingState& recording, const SessionSettings& settings) {
   if (!copyEnabled(settings) || !recording.lineWritten || !recording.target) return false;
   recording.copyFailed = true;
-  replaceFile(settings.dataFileName, copyText(readFile(*recording.target)));
+  // Lines of the source are read up to their CR LF and written with CR LF, so the
+  // copy is the source itself, with a line end added to a last line that lacks one.
+  // Block by block, so the copy needs no more memory as the run's file grows.
+  replaceFileWithCopy(settings.dataFileName, *recording.target, "\r\n");
   recording.copyFailed = false;
   return true;
 }

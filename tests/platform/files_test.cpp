@@ -110,6 +110,9 @@ TEST_F(FilesTest, SymbolicLinksAreNotFollowed) {
   }
   EXPECT_THROW(readFile(link), PlatformError);
   EXPECT_EQ(contentOf(victim), "precious");
+  // Unless the caller says the path is the user's own.
+  writeFile(link, " and more", FileWrite::Append, Links::Follow);
+  EXPECT_EQ(contentOf(victim), "precious and more");
 }
 
 TEST_F(FilesTest, ErrorsNameTheFileAndTheReason) {
@@ -131,6 +134,41 @@ TEST_F(FilesTest, ReplaceLeavesOnlyTheNewContent) {
   replaceFile(path, "");
   EXPECT_EQ(contentOf(path), "");
   EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+// The copy goes by blocks of 64 KiB; the line end it looks for may be split
+// between two of them, or stand alone in the last one.
+TEST_F(FilesTest, CopyAddsTheEndingOnlyWhereItIsMissing) {
+  const std::string source = base + "/ram", path = base + "/data";
+  constexpr std::size_t kBlock = 65536;
+  struct Case {
+    const char* what;
+    std::string content;
+    bool addsEnding;
+  };
+  const Case cases[] = {
+      {"empty", "", false},
+      {"one whole line", "a\r\n", false},
+      {"line end missing", "a\r\nb", true},
+      {"only a carriage return", "a\r", true},
+      {"line end split between blocks", std::string(kBlock - 1, 'x') + "\r\n", false},
+      {"line end alone in the last block", std::string(kBlock, 'x') + "\r\n", false},
+      {"one byte in the last block", std::string(kBlock, 'x') + "\n", true},
+      {"several blocks, line end missing", std::string(3 * kBlock + 5, 'x'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(source, std::ios::binary) << c.content;
+    std::ofstream(path) << "an older copy\r\n";
+    replaceFileWithCopy(path, source, "\r\n");
+    EXPECT_EQ(contentOf(path), c.addsEnding ? c.content + "\r\n" : c.content);
+    EXPECT_EQ(contentOf(source), c.content);
+    EXPECT_FALSE(fs::exists(path + ".wx42tmp"));
+  }
+  // A missing source leaves the old copy as it was.
+  std::ofstream(path) << "an older copy\r\n";
+  EXPECT_EQ(errorOf([&] { replaceFileWithCopy(path, base + "/none", "\r\n"); }), base + "/none: No such file or directory");
+  EXPECT_EQ(contentOf(path), "an older copy\r\n");
 }
 
 }  // namespace

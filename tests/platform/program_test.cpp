@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -159,8 +160,10 @@ TEST_F(ProgramTest, CommandLineAnswersWithoutRunningTheBody) {
   EXPECT_NE(out.find("Usage: wx42"), std::string::npos);
   EXPECT_EQ(run({"--frobnicate"}, body), 2);
   EXPECT_EQ(err, "wx42: unknown option '--frobnicate'\nTry 'wx42 --help' for the options.\n");
+  setenv("SDL_VIDEODRIVER", "none", 1);  // no window can open
   EXPECT_EQ(run({"--display", "window"}, body), 1);
-  EXPECT_NE(err.find("not built yet"), std::string::npos);
+  unsetenv("SDL_VIDEODRIVER");
+  EXPECT_EQ(err.rfind("wx42: window: ", 0), 0u) << err;
   EXPECT_FALSE(ran);
 }
 

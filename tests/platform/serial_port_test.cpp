@@ -141,6 +141,7 @@ TEST_F(SerialPortTest, WaitsInThePresenterWithoutSpinning) {
   options.comPaths[1] = pty.slave;
   PosixSerialPort port(options, presenter);
   port.open(kCom1);
+  presenter.waits = 0;
   std::thread station([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     pty.send({42});
@@ -150,6 +151,26 @@ TEST_F(SerialPortTest, WaitsInThePresenterWithoutSpinning) {
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.byte, 42);
   EXPECT_LE(presenter.waits, 2);
+}
+
+// Value sets have no start marker; opening in the middle of one must not take
+// its rest for the start of the next.
+TEST_F(SerialPortTest, OpeningInTheMiddleOfATransmissionStartsAfterItsPause) {
+  options.comPaths[1] = pty.slave;
+  PosixSerialPort port(options, presenter);
+  std::thread station([&] {
+    for (int b = 1; b <= 14; ++b) {
+      pty.send({b});
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    pty.send({101, 102, 103});
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a few bytes in
+  port.open(kCom1);
+  const std::vector<int> got = readAll(port, 3);
+  station.join();
+  EXPECT_EQ(got, (std::vector<int>{101, 102, 103}));
 }
 
 // A USB adapter that re-enumerates: the device goes away and a new one takes

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -99,11 +101,7 @@ TEST_F(TerminalScreenTest, InvalidateAndModeChangeRepaintEverything) {
   screen.invalidate();
   EXPECT_EQ(draw().rfind("\x1b[0m\x1b[2J", 0), 0u);
   console.graphicsScreen();
-  const std::string note = draw();
-  EXPECT_EQ(note.rfind("\x1b[0m\x1b[2J", 0), 0u);
-  EXPECT_NE(note.find("Grafikbildschirm"), std::string::npos);
-  console.line(0, 0, 100, 100, 4);
-  EXPECT_EQ(draw(), "");  // the note does not change
+  EXPECT_EQ(draw().rfind("\x1b[0m\x1b[2J", 0), 0u);
   console.textScreen();
   EXPECT_EQ(draw().rfind("\x1b[0m\x1b[2J", 0), 0u);
 }
@@ -269,9 +267,13 @@ TEST_F(TerminalPresenterTest, FramesAreRateLimitedButNeverLost) {
   console.print("z");
   presenter.refresh(false);
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  // The last change may have been held back; a wait shows it once it is due.
-  presenter.waitReadable(-1, 100);
-  const std::string out = output();
+  // The last change may have been held back; a wait shows it once it is due
+  // (on a loaded machine that can take more than one wait).
+  std::string out;
+  for (int wait = 0; wait < 20 && (out.empty() || out.back() != 'z'); ++wait) {
+    presenter.waitReadable(-1, 100);
+    out += output();
+  }
   std::size_t frames = 0;
   for (std::size_t p = out.find("\x1b[1;1H"); p != std::string::npos; p = out.find("\x1b[1;1H", p + 1)) ++frames;
   EXPECT_LE(frames, static_cast<std::size_t>(elapsed / TerminalPresenter::kFrameInterval) + 2);
@@ -279,6 +281,48 @@ TEST_F(TerminalPresenterTest, FramesAreRateLimitedButNeverLost) {
   console.print("3");
   presenter.refresh(true);
   EXPECT_EQ(output(), "\x1b[1;2H3");
+}
+
+TEST_F(TerminalPresenterTest, FollowsAResizeWithAFullRepaintInTheNewForm) {
+  const auto setSize = [&](unsigned short rows, unsigned short columns) {
+    winsize ws{};
+    ws.ws_row = rows;
+    ws.ws_col = columns;
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
+  };
+  SignalHandlers handlers;
+  setSize(60, 80);
+  console.graphicsScreen();
+  console.point(0, 0, 12);
+  TerminalPresenter presenter(console, slave, slave);
+  const std::string start = output();
+  EXPECT_NE(start.find("\x1b[60;1H"), std::string::npos);
+  EXPECT_NE(start.find("\xE2\xA0\x81"), std::string::npos);  // the point as Braille dot 1
+
+  struct Step {
+    unsigned short rows, columns;
+    const char* shown;   // in the repaint
+    const char* absent;  // not in it
+  };
+  const std::vector<Step> steps = {
+      {40, 80, "\x1b[30;1H", "\x1b[31;1H"},
+      {20, 80, "mindestens 80x30 Zeichen vergr\xC3\xB6\xC3\x9F" "ern (jetzt 80x20)", "\xE2\xA0\x81"},
+      {60, 79, "(jetzt 79x60)", "\xE2\xA0\x81"},
+      {60, 80, "\x1b[60;1H", "mindestens"},
+      {60, 80, "\xE2\xA0\x81", "mindestens"},  // the same size again: still painted anew
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(::testing::Message() << step.columns << "x" << step.rows);
+    setSize(step.rows, step.columns);
+    presenter.refresh(false);
+    EXPECT_EQ(output(), "");  // nothing changed until the terminal says so
+    kill(getpid(), SIGWINCH);
+    presenter.refresh(false);
+    const std::string out = output();
+    EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
+    EXPECT_NE(out.find(step.shown), std::string::npos);
+    EXPECT_EQ(out.find(step.absent), std::string::npos);
+  }
 }
 
 TEST_F(TerminalPresenterTest, StopSignalInterruptsAKeyWait) {

@@ -51,7 +51,8 @@ const char* const kUsage =
     "  --noise P           a burst of 1-8 random bytes before a value set, probability P\n"
     "  --silence S@N       after every N value sets, S seconds without a byte\n"
     "  --hangup-after N    after N value sets the device goes away: a new one takes its\n"
-    "                      place at the link, then the old one is closed\n"
+    "                      place at the link, then the old one is closed; the next\n"
+    "                      value set is lost in the change\n"
     "  --help              this text\n";
 
 volatile sig_atomic_t stopRequested = 0;
@@ -217,9 +218,9 @@ class Station {
     const double setTime = kSetSeconds / o_.rate;
     double start = now();
     long sent = 0;
+    double lastSlot = start;  // when the value set before this one began
     std::size_t replayAt = 0;
     while (!stopRequested && (o_.count == 0 || sent < o_.count)) {
-      if (o_.hangupAfter > 0 && sent == o_.hangupAfter) hangUp();
       std::vector<std::uint8_t> set;
       if (!o_.replay.empty()) {
         if (replayAt >= replay_.size()) break;
@@ -240,16 +241,25 @@ class Station {
         start = now() - static_cast<double>(sent) * setTime;
         slot = start + static_cast<double>(sent) * setTime;
       }
-      if (chance(o_.noise)) {
+      // Early in the pause after a value set, so the reader has taken its last
+      // byte. The set due while the adapter re-enumerates is lost with it.
+      bool lost = false;
+      if (o_.hangupAfter > 0 && sent == o_.hangupAfter) {
+        if (!sleepUntil(lastSlot + (14 * kByteSeconds + 0.1) / o_.rate)) break;
+        hangUp();
+        lost = true;
+      }
+      if (!lost && chance(o_.noise)) {
         const int burst = 1 + static_cast<int>(rng_() % 8);
         for (int i = burst; i > 0; --i) send(slot - i * byteTime, static_cast<std::uint8_t>(rng_()));
       }
-      for (std::size_t j = 0; j < set.size() && !stopRequested; ++j) {
+      for (std::size_t j = 0; j < set.size() && !lost && !stopRequested; ++j) {
         std::uint8_t b = set[j];
         if (chance(o_.lose)) continue;
         if (chance(o_.corrupt)) b = static_cast<std::uint8_t>(rng_());
         send(slot + static_cast<double>(j) * byteTime, b);
       }
+      lastSlot = slot;
       ++sent;
       if (o_.silenceEvery > 0 && sent % o_.silenceEvery == 0) start += o_.silenceSeconds / o_.rate;
     }

@@ -1,22 +1,21 @@
-// The weather model of the simulated station. Each position's byte follows a
-// physical quantity through a fixed linear code, so the example station's
-// configuration and tables can convert it back:
+// The weather model of the simulated station. Each position carries what the
+// example station's sensor would give through its circuit and the station's
+// 8-bit converter (5 V in 256 steps), so station/1.cfg and its tables convert
+// the bytes back into the model's values:
 //
-//   pos  quantity                        byte             typical bytes
-//   1    outdoor temperature T (deg C)   100 + 2 T        95-145
-//   2    indoor temperature T (deg C)    100 + 2 T        140-145
-//   3    relative humidity RH (%)        2.5 RH           50-245
-//   4    air pressure p at the station   2 (p - 900 hPa)  90-170
-//   5    wind direction (deg)            direction / 1.43 0-251
-//   6    daylight                        0 at night       0-240
-//   7    supply voltage U (V)            10 U             128-136
-//   8    ground temperature T (deg C)    100 + 2 T        115-121
-//   9    fixed by the station            170, now and then 171
-//   10   fixed by the station            85
-//   11   anemometer pulses               about 2 per m/s  0-20
-//   12   set counter                     counts, wraps
-//   13   unused                          0
-//   14   unused                          255
+//   pos  channel (1.cfg)   quantity                      code                typical
+//   1    t Luft            air temperature               KTY81-210 divider   56-113
+//   2    f Feucht          relative humidity RH          capacitive sensor   72-197
+//   3    t Boden           ground temperature            KTY81-210 divider   78-87
+//   4    w Windr.          wind direction                degrees / 1.43      0-251
+//   5    h Licht           illuminance, logarithmic      51.2 per decade     0-255
+//   6    t Innen           indoor temperature            KTY81-210 divider   110-114
+//   7    u Akku            battery U                     U / 0.138 V         90-100
+//   8    d Druck           pressure p at the station     1.6 (p - 900 hPa)   72-136
+//   9, 10                  fixed by the station          170 (now and then 171), 85
+//   11                     anemometer pulses             about 2 per m/s     0-20
+//   12                     set counter                   counts, wraps
+//   13, 14                 unused                        0, 255
 //
 // From one value set to the next no position but the wind direction moves by
 // more than a few steps, so the receiver's plausibility test passes them.
@@ -32,6 +31,19 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kSetSeconds = 0.5;
 
 std::uint8_t code(double value) { return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
+
+// Converter steps (of 5 V / 256) for the sensors of the example station.
+double ktySteps(double celsius) {
+  const double dt = celsius - 25;
+  const double r = 2000 * (1 + 7.88e-3 * dt + 1.937e-5 * dt * dt);
+  const double sensor = 5 * r / (r + 2700);
+  const double volts = 5 * (sensor - 1.65);  // the amplifier
+  return volts * 256 / 5;
+}
+double humiditySteps(double rh) { return 256 * (0.0062 * rh + 0.16); }
+double pressureSteps(double hpa) { return 256 * (hpa - 900) / 160; }
+double lightSteps(double decades) { return 256 * decades / 5; }  // 1 V per decade above 1 lx
+double batterySteps(double volts) { return volts / 0.138; }
 
 }  // namespace
 
@@ -62,30 +74,32 @@ ValueSet Weather::next() {
   windDirection_ = std::fmod(walk(windDirection_, 3.0, -1e9, 1e9) + 360.0, 360.0);
 
   // Coldest near 03:00, warmest near 15:00.
-  const double outdoor = 10 + 7 * std::sin(day - 2 * kPi * 9 / 24) + temperatureDrift_;
+  const double air = 10 + 7 * std::sin(day - 2 * kPi * 9 / 24) + temperatureDrift_;
   const double indoor = 21 + 0.5 * std::sin(day - 2 * kPi * 11 / 24);
   const double ground = 9 + 1.5 * std::sin(day - 2 * kPi * 13 / 24);
   // Relative humidity falls as the air warms.
-  const double humidity = std::clamp(75 - 2.5 * (outdoor - 10) + humidityDrift_, 20.0, 98.0);
+  const double humidity = std::clamp(75 - 2.5 * (air - 10) + humidityDrift_, 20.0, 98.0);
   // Highs and lows pass over a few days.
   const double pressure = 965 + 10 * std::sin(2 * kPi * seconds / (4 * 86400) + pressurePhase_) + pressureDrift_;
-  const double sun = std::max(0.0, std::sin(day - kPi / 2));  // 06:00 to 18:00
-  const double light = 240 * sun * (1 - 0.7 * cloudCover_);
-  const double volts = 12.8 + 0.8 * sun * (1 - cloudCover_);
+  // Daylight in decades above 1 lx: none at night, rising through the dawn to
+  // five (100 klx) under a clear midday sun, clouds taking up to one off.
+  const double elevation = std::sin(day - kPi / 2);  // above 0 from 06:00 to 18:00
+  const double decades = std::max(0.0, std::min(5.0, 5 * (elevation + 0.1) / 0.6) - cloudCover_);
+  const double battery = 12.6 + 1.2 * std::clamp(decades / 4, 0.0, 1.0);
   const double pulses = std::min(20.0, 2 * windSpeed_ * uniform(0.8, 1.2));
 
-  // Half a step of noise, so a byte flickers between neighbours as an
-  // analogue-to-digital converter's does.
-  auto noisy = [&](double v) { return code(v + uniform(-0.5, 0.5)); };
+  // Half a step of noise, so a byte flickers between neighbours as a
+  // converter's does; the converter truncates to its step.
+  auto converted = [&](double steps) { return code(std::floor(steps + uniform(-0.5, 0.5))); };
   ValueSet s{};
-  s[0] = noisy(100 + 2 * outdoor);
-  s[1] = noisy(100 + 2 * indoor);
-  s[2] = noisy(2.5 * humidity);
-  s[3] = noisy(2 * (pressure - 900));
-  s[4] = static_cast<std::uint8_t>(std::lround(windDirection_ / 1.43) % 252);
-  s[5] = code(light);
-  s[6] = noisy(10 * volts);
-  s[7] = noisy(100 + 2 * ground);
+  s[0] = converted(ktySteps(air));
+  s[1] = converted(humiditySteps(humidity));
+  s[2] = converted(ktySteps(ground));
+  s[3] = static_cast<std::uint8_t>(std::lround(windDirection_ / 1.43) % 252);
+  s[4] = decades > 0 ? converted(lightSteps(decades)) : 0;
+  s[5] = converted(ktySteps(indoor));
+  s[6] = converted(batterySteps(battery));
+  s[7] = converted(pressureSteps(pressure));
   s[8] = uniform(0, 1) < 0.05 ? 171 : 170;
   s[9] = 85;
   s[10] = code(pulses);

@@ -14,8 +14,8 @@ TEST(Weather, StaysInItsRangesAndMovesSlowlyOverADay) {
     int low, high;
   };
   // Positions 1-14 as the model's table gives them.
-  const Range ranges[14] = {{90, 150}, {139, 146}, {50, 245}, {70, 190}, {0, 251}, {0, 240}, {126, 138},
-                            {113, 123}, {170, 171}, {85, 85},   {0, 20},   {0, 255}, {0, 0},    {255, 255}};
+  const Range ranges[14] = {{56, 114}, {72, 198}, {77, 88}, {0, 251}, {0, 255}, {109, 115}, {90, 100},
+                            {71, 137}, {170, 171}, {85, 85},  {0, 20},  {0, 255}, {0, 0},   {255, 255}};
   for (std::uint32_t seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
     Weather w(seed, 0);
@@ -29,7 +29,7 @@ TEST(Weather, StaysInItsRangesAndMovesSlowlyOverADay) {
       }
       // Positions 1-11 but the wind direction, within the radio tolerance of
       // 20 and well within the reception test's 10.
-      for (int i : {0, 1, 2, 3, 5, 6, 7, 8, 9, 10}) largestStep = std::max(largestStep, std::abs(s[i] - previous[i]));
+      for (int i : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10}) largestStep = std::max(largestStep, std::abs(s[i] - previous[i]));
       previous = s;
     }
     EXPECT_LE(largestStep, 8);
@@ -39,8 +39,8 @@ TEST(Weather, StaysInItsRangesAndMovesSlowlyOverADay) {
 TEST(Weather, DaylightFollowsTheClock) {
   Weather night(7, 2.0);
   Weather noon(7, 12.0);
-  EXPECT_EQ(night.next()[5], 0);
-  EXPECT_GT(noon.next()[5], 60);
+  EXPECT_EQ(night.next()[4], 0);
+  EXPECT_GT(noon.next()[4], 150);
 }
 
 }  // namespace

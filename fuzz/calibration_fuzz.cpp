@@ -1,0 +1,37 @@
+// Any bytes as a calibration table: 256 finite numbers read, or refused with a
+// one-line error naming the file. Byte 0 always converts to 0.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "config/calibration.h"
+#include "platform/errors.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string content(reinterpret_cast<const char*>(data), size);
+  wx::CalibrationTable table;
+  try {
+    table = wx::parseCalibrationTable("fuzz.tab", content);
+  } catch (const wx::PlatformError& e) {
+    const std::string message = e.what();
+    check(message.rfind("fuzz.tab: ", 0) == 0);
+    check(message.find_first_of("\r\n") == std::string::npos);
+    return 0;
+  }
+  check(table.entries[0] == 0);
+  for (float v : table.entries) check(std::isfinite(v));
+  for (int b = 0; b <= 255; ++b) {
+    check(wx::lookup(table, static_cast<float>(b)) == table.entries[static_cast<std::size_t>(b)]);
+  }
+  return 0;
+}

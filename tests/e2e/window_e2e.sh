@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# wx42 in its window under Xvfb: the test-run dialog answered with keys typed
+# into the window; a screenshot of the window equal to the screen model scaled
+# by 2; the keys "i" and "g" redrawing the charts without the balance bars;
+# closing the window ending the program with status 0 and the data file
+# complete. Exits 77 (skipped) where there is no Xvfb or xdotool.
+#
+# Usage: window_e2e.sh WX42 STATION_DIR
+set -euo pipefail
+[ -n "${WX_TRACE:-}" ] && set -x
+
+for tool in Xvfb xdotool python3; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+wx42=$(realpath "$1")
+station=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+
+# In a sanitizer build, leaks inside the libraries SDL loads are not ours.
+export LSAN_OPTIONS="suppressions=$here/../lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+work=$(mktemp -d)
+xvfb_pid=""
+wx_pid=""
+cleanup() {
+  if [ -n "$wx_pid" ]; then kill "$wx_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in err.log xvfb.log; do
+    if [ -s "$work/$log" ]; then echo "--- $log" >&2; cat "$work/$log" >&2; fi
+  done
+  exit 1
+}
+x11() { python3 "$here/window_x11.py" "$@"; }
+
+# A display of its own: Xvfb picks a free number and writes it once it is ready.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "SKIP: Xvfb did not start"
+  cat "$work/xvfb.log"
+  exit 77
+fi
+export DISPLAY=":$(cat "$work/display")"
+
+cp "$station"/* "$work/"
+cd "$work"
+# One value set every four seconds: the screen stands still long enough to be
+# photographed between them, even on a busy machine.
+"$wx42" --display window --test-rate 0.25 --seed 7 --snapshot s.png --ramdrive "$work/ram" >out.log 2>err.log &
+wx_pid=$!
+
+window=$(timeout 20 xdotool search --sync --name '^wx42$' | head -n 1) || fail "no window titled wx42"
+# A screenshot needs the whole window on the screen, also once it has grown to
+# the graphics screen's height.
+xdotool windowmove --sync "$window" 0 0
+xdotool windowfocus --sync "$window"
+
+# Test run; periods of one value set (0.008 minutes); data file e2e.dat; the rest as offered.
+for answer in j 0.008 "" "" "" "" "" e2e.dat "" ""; do
+  if [ -n "$answer" ]; then xdotool type --delay 20 "$answer"; fi
+  xdotool key Return
+done
+
+# Waits until the snapshot differs from the copy in $1 (or exists at all).
+wait_snapshot_after() {
+  for _ in $(seq 300); do
+    if [ -f s.png ] && ! cmp -s s.png "$1"; then return 0; fi
+    kill -0 "$wx_pid" 2>/dev/null || fail "wx42 ended early"
+    sleep 0.05
+  done
+  fail "no new snapshot"
+}
+
+# Photographs the window right after a period's snapshot, when the screen
+# stands still for a few seconds, and compares the two. A value set
+# arriving in between spoils the pair: then the next one is taken.
+window_shows_snapshot() {
+  for _ in 1 2 3 4 5 6; do
+    if [ -f s.png ]; then cp s.png snap.png; else : >snap.png; fi
+    wait_snapshot_after snap.png
+    sleep 0.2
+    cp s.png snap.png
+    x11 grab "$window" shot.ppm
+    if ! cmp -s s.png snap.png; then
+      echo "a value set came during the screenshot; again" >&2
+      continue
+    fi
+    if x11 compare shot.ppm snap.png 2 >&2; then return 0; fi
+  done
+  return 1
+}
+
+window_shows_snapshot || fail "the window does not show the screen model scaled by 2"
+[ "$(x11 count snap.png 9 50 0 594 80)" -gt 0 ] || fail "no balance bars to start with"
+
+# "i" switches the balance chart off, which leaves the bars drawn so far; only
+# the redraw of "g" takes them away.
+xdotool type --delay 20 "ig"
+cp s.png snap.png
+wait_snapshot_after snap.png  # the keys wait for the next value set
+window_shows_snapshot || fail "the window does not show the redrawn screen"
+[ "$(x11 count snap.png 9 50 0 594 80)" -eq 0 ] || fail "\"g\" did not redraw the charts"
+
+# Closing the window ends the program as Ctrl-C does: the RAM-drive lines reach
+# the data file and the status is 0.
+cp ram ram.before
+x11 close "$window"
+for _ in $(seq 100); do
+  kill -0 "$wx_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$wx_pid" 2>/dev/null && fail "closing the window did not end wx42"
+status=0
+wait "$wx_pid" || status=$?
+wx_pid=""
+[ "$status" -eq 0 ] || fail "exit status $status after closing the window"
+[ ! -s err.log ] || fail "wx42 said something on standard error"
+[ -s e2e.dat ] || fail "no data file"
+# Every line the RAM drive held before the close is in the data file, and every
+# line is whole.
+while IFS= read -r line; do
+  grep -qxF -- "$line" e2e.dat || fail "line missing from the data file: $line"
+done <ram.before
+lengths=$(tr -d '\r' <e2e.dat | awk '{ print length($0) }' | sort -u)
+[ "$(wc -l <<<"$lengths")" -eq 1 ] || fail "data lines of different lengths: $lengths"
+[ "$(grep -c $'\r$' e2e.dat)" -eq "$(wc -l <e2e.dat)" ] || fail "data lines without CR LF"
+echo "PASS: $(wc -l <e2e.dat) data lines"
