@@ -2,6 +2,7 @@
 // sets of 14 bytes paced like the station's receiver (bytes at 2400 baud, two
 // value sets a second), so the programs can be tried and tested without one.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -30,6 +31,10 @@ using stationsim::ValueSet;
 
 constexpr double kByteSeconds = 10.0 / 2400.0;  // start bit, 8 data bits, stop bit
 constexpr double kSetSeconds = 0.5;
+constexpr double kStallSeconds = 1.0;
+constexpr double kShortestSleep = 0.002;  // a shorter sleep is not kept on a busy machine
+constexpr double kRoomWaitSeconds = 1.0;
+constexpr double kShortestPause = 0.15;  // readers look for 0.1 s without a byte
 
 const char* const kUsage =
     "usage: stationsim [options]\n"
@@ -38,7 +43,10 @@ const char* const kUsage =
     "\n"
     "  --link PATH         put a symbolic link to the device at PATH (removed at the end)\n"
     "  --rate F            pace F times as fast (default 1: two value sets a second,\n"
-    "                      bytes at 2400 baud)\n"
+    "                      bytes at 2400 baud); above 1 a byte waits up to a second\n"
+    "                      for room in a full receive buffer instead of being lost;\n"
+    "                      where the pause between value sets would fall below 0.15 s\n"
+    "                      (above about 3), they go out in groups with that pause\n"
     "  --seed N            repeatable weather and faults; the day starts at 12:00\n"
     "                      (without it: a random seed and the local time of day)\n"
     "  --count N           end after N value sets (default: until SIGINT or SIGTERM)\n"
@@ -216,6 +224,13 @@ class Station {
 
     const double byteTime = kByteSeconds / o_.rate;
     const double setTime = kSetSeconds / o_.rate;
+    // The receiver marks no start of a value set: a reader finds it after the
+    // pause between sets. At a fast pace that pause would be too short to find
+    // on a busy machine, so the sets go out in groups, one write each, with a
+    // pause of at least kShortestPause after each group.
+    const long group = setTime - 14 * byteTime >= kShortestPause
+                           ? 1
+                           : static_cast<long>(std::ceil(kShortestPause / setTime));
     double start = now();
     long sent = 0;
     double lastSlot = start;  // when the value set before this one began
@@ -234,39 +249,49 @@ class Station {
         set.assign(v.begin(), v.end());
       }
 
-      double slot = start + static_cast<double>(sent) * setTime;
+      const long first = sent - sent % group;  // the group's first value set
+      double slot = start + static_cast<double>(first) * setTime;
       // After a stall (the machine suspended, the process stopped) pick up the
-      // pace from now instead of sending the backlog at once.
-      if (now() > slot + setTime) {
-        start = now() - static_cast<double>(sent) * setTime;
-        slot = start + static_cast<double>(sent) * setTime;
+      // pace from now instead of sending the backlog at once. A shorter delay,
+      // which a fast pace meets on a busy machine, is made up.
+      if (now() > slot + std::max(setTime * static_cast<double>(group), kStallSeconds)) {
+        start = now() - static_cast<double>(first) * setTime;
+        slot = start + static_cast<double>(first) * setTime;
       }
+      // Within a group every byte is due at the group's start.
+      const double step = group > 1 ? 0 : byteTime;
       // Early in the pause after a value set, so the reader has taken its last
       // byte. The set due while the adapter re-enumerates is lost with it.
       bool lost = false;
       if (o_.hangupAfter > 0 && sent == o_.hangupAfter) {
+        flush();
         if (!sleepUntil(lastSlot + (14 * kByteSeconds + 0.1) / o_.rate)) break;
         hangUp();
         lost = true;
       }
       if (!lost && chance(o_.noise)) {
         const int burst = 1 + static_cast<int>(rng_() % 8);
-        for (int i = burst; i > 0; --i) send(slot - i * byteTime, static_cast<std::uint8_t>(rng_()));
+        for (int i = burst; i > 0; --i) send(slot - i * step, static_cast<std::uint8_t>(rng_()));
       }
       for (std::size_t j = 0; j < set.size() && !lost && !stopRequested; ++j) {
         std::uint8_t b = set[j];
         if (chance(o_.lose)) continue;
         if (chance(o_.corrupt)) b = static_cast<std::uint8_t>(rng_());
-        send(slot + static_cast<double>(j) * byteTime, b);
+        send(slot + static_cast<double>(j) * step, b);
       }
       lastSlot = slot;
       ++sent;
-      if (o_.silenceEvery > 0 && sent % o_.silenceEvery == 0) start += o_.silenceSeconds / o_.rate;
+      const bool silence = o_.silenceEvery > 0 && sent % o_.silenceEvery == 0;
+      if (sent % group == 0 || silence) flush();
+      if (silence) start += o_.silenceSeconds / o_.rate;
     }
+    flush();
     // Let the last value set's pause pass before the device goes away.
     if (!stopRequested) sleepUntil(start + static_cast<double>(sent) * setTime);
     if (!o_.link.empty()) removeLink(o_.link, pty_.slave);
     ::close(pty_.master);
+    // Tests compare this with the value sets the reader rejected.
+    if (lostBytes_ > 0) std::fprintf(stderr, "stationsim: %zu bytes found the buffer full and were lost\n", lostBytes_);
     return 0;
   }
 
@@ -281,11 +306,41 @@ class Station {
 
   bool chance(double p) { return p > 0 && std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
 
+  // Bytes due sooner than a sleep could wait for go out together with the
+  // ones before them: at a fast pace a value set is one write (the reader finds
+  // it whole), at the station's own pace every byte has its own time.
   void send(double at, std::uint8_t b) {
-    if (!sleepUntil(at)) return;
-    // Nobody reading and the buffer full: the byte is lost, as on a real line.
-    while (::write(pty_.master, &b, 1) < 0 && errno == EINTR && !stopRequested) {
+    if (stopRequested) return;
+    if (at - now() > kShortestSleep) {
+      flush();
+      if (!sleepUntil(at)) return;
     }
+    pending_.push_back(b);
+  }
+
+  // At the station's own pace a byte that finds the receiver's buffer full is
+  // lost, as on a real line. At a faster pace it waits (up to a second) for
+  // room: a reader held up for a few milliseconds by a busy machine would
+  // otherwise lose what at the station's pace is many seconds, and the bytes
+  // lost would tear value sets apart.
+  void flush() {
+    std::size_t done = 0;
+    const double giveUp = now() + (o_.rate > 1 ? kRoomWaitSeconds : 0);
+    while (done < pending_.size() && !stopRequested) {
+      const ssize_t n = ::write(pty_.master, pending_.data() + done, pending_.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && errno == EAGAIN && now() < giveUp) {
+        pollfd room{pty_.master, POLLOUT, 0};
+        ::poll(&room, 1, 10);
+      } else {
+        lostBytes_ += pending_.size() - done;
+        break;
+      }
+    }
+    pending_.clear();
   }
 
   // The device goes away as a USB adapter does when it re-enumerates: the new
@@ -302,6 +357,8 @@ class Station {
   std::mt19937 rng_;
   stationsim::Weather weather_;
   std::vector<std::uint8_t> replay_;
+  std::vector<std::uint8_t> pending_;
+  std::size_t lostBytes_ = 0;  // found the buffer full
   Pty pty_;
 };
 
