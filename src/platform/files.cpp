@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/errors.h"
@@ -72,6 +73,14 @@ class Descriptor {
     if (::fsync(fd_) != 0) fail(path_, errno);
   }
 
+  // The end of the file, where an append begins; -1 where there is none.
+  off_t end() const { return ::lseek(fd_, 0, SEEK_END); }
+
+  // Takes back a write that failed part way, so no torn line stays behind.
+  void cutBackTo(off_t size) noexcept {
+    if (size >= 0) (void)::ftruncate(fd_, size);
+  }
+
   // Some file systems report a failed write only here (NFS, quotas).
   void close() {
     int fd = fd_;
@@ -112,7 +121,13 @@ void writeFile(const std::string& path, std::string_view bytes, FileWrite mode, 
   int flags = O_WRONLY | O_CREAT | (mode == FileWrite::Create ? O_TRUNC : O_APPEND);
   if (links == Links::Refuse) flags |= O_NOFOLLOW;
   Descriptor file(path, flags, 0666);
-  file.writeAll(bytes);
+  const off_t before = file.end();
+  try {
+    file.writeAll(bytes);
+  } catch (...) {
+    file.cutBackTo(before);
+    throw;
+  }
   file.close();
 }
 
@@ -125,9 +140,31 @@ std::string readFile(const std::string& path) {
 
 namespace {
 
+// The file a replace has to change: the user's link to a data file elsewhere
+// is followed, so the link stays and its file gets the new content.
+std::string replaceTarget(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;  // a dangling link is replaced by the file
+  std::string target = resolved;
+  std::free(resolved);
+  return target;
+}
+
 // Fills a new file beside path, flushes it to disk and renames it over path.
 template <typename Fill>
-void replaceWith(const std::string& path, Fill fill) {
+void replaceWith(const std::string& named, Fill fill) {
+  const std::string path = replaceTarget(named);
+  // A device or a FIFO is written in place: renaming over it would put a
+  // plain file where the device was.
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    Descriptor file(path, O_WRONLY | O_TRUNC);
+    fill(file);
+    file.close();
+    return;
+  }
   // A copy left by a crash in the middle of an earlier replace is stale.
   const std::string fresh = path + ".wx42tmp";
   if (::unlink(fresh.c_str()) != 0 && errno != ENOENT) fail(fresh, errno);

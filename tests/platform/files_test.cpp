@@ -1,9 +1,12 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -124,6 +127,24 @@ TEST_F(FilesTest, ErrorsNameTheFileAndTheReason) {
   EXPECT_EQ(errorOf([&] { replaceFile(missing, "x"); }), missing + ".wx42tmp: No such file or directory");
 }
 
+// A disk that fills up in the middle of a line: the lines before it stay
+// whole and nothing of the failed one is left after them.
+TEST_F(FilesTest, AFailedAppendLeavesNoTornLine) {
+  const std::string path = base + "/data";
+  writeFile(path, "first line\r\n", FileWrite::Create);
+  struct rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 20;  // room for 8 bytes of the next line
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const std::string error = errorOf([&] { writeFile(path, "second line\r\n", FileWrite::Append); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(error, path + ": File too large");
+  EXPECT_EQ(contentOf(path), "first line\r\n");
+}
+
 TEST_F(FilesTest, ReplaceLeavesOnlyTheNewContent) {
   const std::string path = base + "/data";
   std::ofstream(path) << "old content, longer than the new";
@@ -169,6 +190,35 @@ TEST_F(FilesTest, CopyAddsTheEndingOnlyWhereItIsMissing) {
   std::ofstream(path) << "an older copy\r\n";
   EXPECT_EQ(errorOf([&] { replaceFileWithCopy(path, base + "/none", "\r\n"); }), base + "/none: No such file or directory");
   EXPECT_EQ(contentOf(path), "an older copy\r\n");
+}
+
+// The data file may be the user's link to a file elsewhere, or something
+// other than a plain file: the copy must reach what is there, not put a new
+// file in its place.
+TEST_F(FilesTest, CopyGoesThroughALinkAndIntoWhatIsNotAPlainFile) {
+  const std::string source = base + "/ram";
+  std::ofstream(source, std::ios::binary) << "a\r\n";
+
+  fs::create_directory(base + "/elsewhere");
+  const std::string target = base + "/elsewhere/data", link = base + "/data";
+  std::ofstream(target) << "an older copy\r\n";
+  fs::create_symlink(target, link);
+  replaceFileWithCopy(link, source, "\r\n");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(contentOf(target), "a\r\n");
+  EXPECT_FALSE(fs::exists(target + ".wx42tmp"));
+
+  const std::string fifo = base + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Held open for reading, so the copy's open does not wait for a reader.
+  const int end = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(end, 0);
+  replaceFileWithCopy(fifo, source, "\r\n");
+  char received[16] = {};
+  EXPECT_EQ(::read(end, received, sizeof received), 3);
+  ::close(end);
+  EXPECT_STREQ(received, "a\r\n");
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
 }
 
 }  // namespace
