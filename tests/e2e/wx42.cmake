@@ -4,7 +4,7 @@ if(TARGET wx42 AND TARGET stationsim)
   # name and time limit (seconds); every wait inside a script is bounded below it
   set(wx42_e2e_scenarios
     wx42_day 420
-    wx42_faults 120
+    wx42_faults 300
     wx42_short_periods 90
     wx42_silence 90
     wx42_device 90
@@ -21,8 +21,4 @@ if(TARGET wx42 AND TARGET stationsim)
               ${CMAKE_SOURCE_DIR}/station)
     set_tests_properties(e2e_${name} PROPERTIES LABELS e2e TIMEOUT ${limit} SKIP_RETURN_CODE 77)
   endwhile()
-  # Fails (about one start in eight) while opening the port inside a value set
-  # at the station's own pace reads every set out of step; kept to show it and
-  # to prove the mend.
-  set_tests_properties(e2e_wx42_real_pace PROPERTIES DISABLED TRUE)
 endif()

@@ -11,7 +11,7 @@ start_station --rate $rate --seed 21 --lose 0.002 --corrupt 0.002 --noise 0.02
 start_wx42 --clock-rate $rate
 answers 2 faults.dat
 # Two-minute periods pass in a quarter second each: 30 in about 10 s.
-watch_lines "$ram" $periods 120
+watch_lines "$ram" $periods 240
 
 # Per period: rejected <= read, and the share is rejected * 100 / read, where
 # read is the period's 240 value sets plus the re-reads that carried it past

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Where the lines cannot be written: a full RAM drive (/dev/full), a data disk
+# Where the lines cannot be written: a full RAM drive or data file (/dev/full), a data disk
 # that fills up in the middle of a run (a file size limit), and a data
 # directory that is not writable. Each time wx42 ends with one clear line and a
 # non-zero status, and nothing it had recorded is lost. Test runs on generated
@@ -22,9 +22,17 @@ test_run_answers 0.05 full.dat
 ended_naming "full RAM drive" "/dev/full: No space left on device"
 [ ! -e "$run_dir/full.dat" ] || fail "full RAM drive: a data file without a line"
 
+# The data file itself is a full device, RAM drive off: its first line fails,
+# and the device stays what it was.
+start_wx42 --test-rate 200
+test_run_answers 0.05 /dev/full N
+ended_naming "full data file" "/dev/full: No space left on device"
+[ -c /dev/full ] || fail "full data file: /dev/full is no longer a device"
+
 # 2. The data disk fills up after some lines (RAM drive off, each line straight
 # to the data file): a file size limit of 16 KiB, with SIGXFSZ ignored so the
-# write fails as on a full disk. Every line written before stays whole.
+# write fails as on a full disk. Every line written before stays whole, and
+# nothing of the line that failed is left after them.
 WX42_FILE_LIMIT=16 start_wx42 --test-rate 4000
 test_run_answers 0.05 disk.dat N
 ended_naming "full data disk" "disk.dat: File too large"
@@ -32,8 +40,8 @@ whole=$(lines "$run_dir/disk.dat")
 [ "$whole" -ge 150 ] || fail "full data disk: only $whole lines before the limit"
 head -n "$whole" "$run_dir/disk.dat" >"$work/whole_lines"
 data_fields "$work/whole_lines" 8 >/dev/null || fail "full data disk: a broken line among the whole ones"
-torn=$(( $(stat -c %s "$run_dir/disk.dat") - $(stat -c %s "$work/whole_lines") ))
-log "full data disk: $whole whole lines kept; the failed line left $torn bytes after them"
+cmp -s "$work/whole_lines" "$run_dir/disk.dat" || fail "full data disk: the failed line left a part of it"
+log "full data disk: $whole whole lines kept, nothing of the failed one"
 
 # 3. A data directory that is not writable, RAM drive on: the lines go to the
 # RAM drive, and the copy at "s" fails. It has to run as a user other than

@@ -72,6 +72,10 @@ fail() {
     [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; tail -n 20 "$f" >&2; }
   done
   [ -f "$snapshot" ] && { echo "--- screen" >&2; cat "$snapshot" >&2; }
+  if wx42_running; then
+    echo "--- wx42 (pid $wx_pid) waits in $(cat "/proc/$wx_pid/wchan" 2>/dev/null), holding:" >&2
+    ls -l "/proc/$wx_pid/fd" 2>/dev/null | sed -n 's/.* \([0-9]* -> .*\)/  \1/p' >&2
+  fi
   # Who else has the station's device open: a reader that is not ours takes
   # bytes out of the value sets.
   local pts p fd

@@ -4,9 +4,7 @@
 # then taken as positions 1, 2, ..., every later set is read out of step in
 # the same way, and the reception test passes, since it only compares
 # consecutive sets. Eight starts at random moments: each run's first period must
-# carry the station's values. Disabled in CTest while the port's re-open does
-# not wait for the pause between value sets: about one start in eight is out
-# of step.
+# carry the station's values (opening waits for the pause between sets).
 source "$(dirname "$0")/wx42_lib.sh" "$@"
 
 start_station --seed 4
