@@ -34,13 +34,8 @@ awk -F'|' '
 take_screen
 [ "$(screen_poor)" = 0 ] || fail "poor-reception periods at these fault rates: $(screen_poor)"
 
-press_until_end s 30
-[ "$wx_status" = 0 ] || fail "\"s\" ended with status $wx_status"
 data=$run_dir/faults.dat
-cmp -s "$ram" "$data" || fail "the data file differs from the RAM drive"
-data_fields "$data" >"$work/fields" || fail "a broken line"
-plausible_means "$work/fields" || fail "implausible means"
-periods_match_lines "$data"
+stop_and_check "$data"
 last=$(tail -n 1 "$work/periods" | cut -d'|' -f1)
 [ "$(lines "$data")" -ge "$last" ] || fail "$(lines "$data") lines, the screen showed period $last"
 log "$(lines "$data") periods recorded, means plausible"

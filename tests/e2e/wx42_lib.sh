@@ -336,3 +336,16 @@ plausible_means() {
     }
     END { exit bad }' "$1"
 }
+
+# stop_and_check DATA_FILE: ends wx42 with "s" and checks what a user expects
+# then: status 0, the data file equal to the RAM drive, every line whole, the
+# station's means, each period seen on screen at its line's time. Leaves the
+# lines' fields in $work/fields.
+stop_and_check() {
+  press_until_end s 30
+  [ "$wx_status" = 0 ] || fail "\"s\" ended with status $wx_status"
+  cmp -s "$ram" "$1" || fail "the data file differs from the RAM drive"
+  data_fields "$1" >"$work/fields" || fail "a broken line"
+  plausible_means "$work/fields" || fail "implausible means"
+  periods_match_lines "$1"
+}

@@ -22,11 +22,6 @@ awk -F'|' '
     exit bad
   }' "$work/periods" || fail "rejection counts"
 
-press_until_end s 30
-[ "$wx_status" = 0 ] || fail "\"s\" ended with status $wx_status"
 data=$run_dir/short.dat
-cmp -s "$ram" "$data" || fail "the data file differs from the RAM drive"
-data_fields "$data" >"$work/fields" || fail "a broken line"
-plausible_means "$work/fields" || fail "implausible means"
-periods_match_lines "$data"
+stop_and_check "$data"
 log "$(lines "$data") periods of six value sets on disk"

@@ -11,13 +11,8 @@ start_wx42 --clock-rate $rate
 answers 1 silence.dat
 # One-minute periods of 120 value sets: six of them span two silences.
 watch_lines "$ram" 6 90
-press_until_end s 30
-[ "$wx_status" = 0 ] || fail "\"s\" ended with status $wx_status"
 data=$run_dir/silence.dat
-cmp -s "$ram" "$data" || fail "the data file differs from the RAM drive"
-data_fields "$data" >"$work/fields" || fail "a broken line"
-plausible_means "$work/fields" || fail "implausible means"
-periods_match_lines "$data"
+stop_and_check "$data"
 awk -F'|' '$3 != 0 { print "period " $1 ": " $3 " rejected"; bad = 1 } END { exit bad }' "$work/periods" ||
   fail "rejections around a silence"
 
