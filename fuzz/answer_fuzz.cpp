@@ -12,15 +12,14 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "checks.h"
 #include "platform/errors.h"
 #include "platform/line_input.h"
 #include "support/fakes.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz::check;
 
 std::string_view trimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);

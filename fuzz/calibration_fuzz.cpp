@@ -3,19 +3,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "config/calibration.h"
+#include "checks.h"
 #include "platform/errors.h"
 
-namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string content(reinterpret_cast<const char*>(data), size);
@@ -23,9 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     table = wx::parseCalibrationTable("fuzz.tab", content);
   } catch (const wx::PlatformError& e) {
-    const std::string message = e.what();
-    check(message.rfind("fuzz.tab: ", 0) == 0);
-    check(message.find_first_of("\r\n") == std::string::npos);
+    fuzz::checkFileError(e, "fuzz.tab");
     return 0;
   }
   check(table.entries[0] == 0);

@@ -4,18 +4,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "platform/device_text.h"
+#include "checks.h"
 #include "platform/errors.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz::check;
 
 constexpr std::array<int, 9> kSpeeds{75, 110, 150, 300, 600, 1200, 2400, 4800, 9600};
 

@@ -4,23 +4,17 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "checks.h"
 #include "platform/errors.h"
 #include "platform/text_file.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz::check;
 
-void checkMessage(const wx::PlatformError& e) {
-  const std::string message = e.what();
-  check(message.rfind("fuzz.cfg: ", 0) == 0);
-  check(message.find_first_of("\r\n") == std::string::npos);
-}
+void checkMessage(const wx::PlatformError& e) { fuzz::checkFileError(e, "fuzz.cfg"); }
 
 }  // namespace
 

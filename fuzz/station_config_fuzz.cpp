@@ -4,19 +4,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "config/station.h"
+#include "checks.h"
 #include "platform/errors.h"
 
-namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string content(reinterpret_cast<const char*>(data), size);
@@ -24,9 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     config = wx::parseStationConfiguration("fuzz.cfg", content);
   } catch (const wx::PlatformError& e) {
-    const std::string message = e.what();
-    check(message.rfind("fuzz.cfg: ", 0) == 0);
-    check(message.find_first_of("\r\n") == std::string::npos);
+    fuzz::checkFileError(e, "fuzz.cfg");
     return 0;
   }
 
