@@ -8,20 +8,11 @@
 #include "acquisition/acquisition_cycle.h"
 #include "acquisition/operations.h"
 #include "acquisition/run_record.h"
-#include "platform/console.h"
-#include "platform/platform.h"
-#include "support/fakes.h"
+#include "support/fake_platform.h"
 
 namespace wx::test {
 
-struct AcquisitionFixture {
-  Console console;
-  FakeKeyboard keyboard;
-  FakeTones tones;
-  FakeClock clock;
-  FakeRandom random;
-  FakeSerialPort serial;
-  Platform platform{console, keyboard, tones, clock, random, serial};
+struct AcquisitionFixture : FakePlatform {
   RunRecord run;
   std::vector<std::string> calls;
   AcquisitionOperations acquisitionOps;

@@ -12,7 +12,7 @@
 #include "acquisition/dialog.h"
 #include "config/scratch_dir.h"
 #include "platform/errors.h"
-#include "support/fakes.h"
+#include "support/fake_platform.h"
 
 namespace wx {
 namespace {
@@ -22,15 +22,8 @@ namespace {
 enum Question { TestRun, Port, ConfigFile, Minutes, Balance, WindSpeed, Anemometer, WindDirection, Height, DataFile,
                 RamDrive, Link, kQuestions };
 
-struct DialogRun {
+struct DialogRun : test::FakePlatform {
   test::ScratchDir dir;
-  Console console;
-  test::FakeKeyboard keyboard;
-  test::FakeTones tones;
-  test::FakeClock clock;
-  test::FakeRandom random;
-  test::FakeSerialPort serial;
-  Platform platform{console, keyboard, tones, clock, random, serial};
   RunRecord run;
 
   DialogRun() { test::ScratchDir::copyStation(); }

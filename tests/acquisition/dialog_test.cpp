@@ -9,7 +9,7 @@
 
 #include "config/scratch_dir.h"
 #include "platform/errors.h"
-#include "support/fakes.h"
+#include "support/fake_platform.h"
 
 namespace wx {
 namespace {
@@ -41,7 +41,7 @@ struct Answers {
   }
 };
 
-class SetupDialog : public ::testing::Test {
+class SetupDialog : public ::testing::Test, public test::FakePlatform {
  protected:
   void SetUp() override { test::ScratchDir::copyStation(); }
 
@@ -49,6 +49,14 @@ class SetupDialog : public ::testing::Test {
   void run(const std::vector<std::string>& lines) {
     for (const std::string& l : lines) keyboard.line(l);
     runSetupDialog(platform, record);
+  }
+
+  // A dialog on fakes of its own, for one case of a table.
+  static RunRecord runAlone(test::FakePlatform& f, const Answers& answers) {
+    for (const std::string& l : answers.lines()) f.keyboard.line(l);
+    RunRecord fresh;
+    runSetupDialog(f.platform, fresh);
+    return fresh;
   }
 
   // The text at a row and column, as many characters as expected.
@@ -67,13 +75,6 @@ class SetupDialog : public ::testing::Test {
   }
 
   test::ScratchDir dir;
-  Console console;
-  test::FakeKeyboard keyboard;
-  test::FakeTones tones;
-  test::FakeClock clock;
-  test::FakeRandom random;
-  test::FakeSerialPort serial;
-  Platform platform{console, keyboard, tones, clock, random, serial};
   RunRecord record;
   const SessionSettings& s = record.settings;
 };
@@ -240,14 +241,10 @@ TEST_F(SetupDialog, AnswersAndWhatTheyGive) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::FakeKeyboard keys;
-    for (const std::string& l : c.answers.lines()) keys.line(l);
-    Console screen;
-    Platform p{screen, keys, tones, clock, random, serial};
-    RunRecord fresh;
-    runSetupDialog(p, fresh);
+    test::FakePlatform f;
+    const RunRecord fresh = runAlone(f, c.answers);
     c.check(fresh);
-    EXPECT_TRUE(keys.script.empty());
+    EXPECT_TRUE(f.keyboard.script.empty());
   }
 }
 
@@ -260,12 +257,8 @@ TEST_F(SetupDialog, ConfigurationFileName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     test::ScratchDir::write(c.file, "1\r\n1tLuft  C     14\r\n1,1,1,0,0.1,0\r\n");
-    test::FakeKeyboard keys;
-    for (const std::string& l : Answers{.configFile = c.answer}.lines()) keys.line(l);
-    Console screen;
-    Platform p{screen, keys, tones, clock, random, serial};
-    RunRecord fresh;
-    runSetupDialog(p, fresh);
+    test::FakePlatform f;
+    const RunRecord fresh = runAlone(f, Answers{.configFile = c.answer});
     EXPECT_EQ(fresh.settings.configFileName, c.file);
     EXPECT_EQ(fresh.channels.channelCount, 1);  // the file written here was read
   }
@@ -288,14 +281,10 @@ TEST_F(SetupDialog, AnemometerLabels) {
                                          {"1", "  C   O   N   R   A   D   "},
                                          {"2", "   T    H    I    E   S   "}}) {
     SCOPED_TRACE(c.answer);
-    test::FakeKeyboard keys;
-    for (const std::string& l : Answers{.anemometer = c.answer}.lines()) keys.line(l);
-    Console screen;
-    Platform p{screen, keys, tones, clock, random, serial};
-    RunRecord fresh;
-    runSetupDialog(p, fresh);
-    EXPECT_EQ(screen.rowText(10).substr(52, 26), c.label);
-    EXPECT_EQ(screen.cell(10, 53).blink, false);
+    test::FakePlatform f;
+    const RunRecord fresh = runAlone(f, Answers{.anemometer = c.answer});
+    EXPECT_EQ(f.console.rowText(10).substr(52, 26), c.label);
+    EXPECT_EQ(f.console.cell(10, 53).blink, false);
   }
 }
 
