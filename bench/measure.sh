@@ -112,7 +112,7 @@ startup=()
 dir=$(station startup)
 for _ in $(seq $((4 * runs))); do
   t0=$EPOCHREALTIME
-  (cd "$dir" && "$wx42" --display headless </dev/null >/dev/null 2>&1) || true
+  (cd "$dir" && "$wx42" --display headless --ramdrive ./ram </dev/null >/dev/null 2>&1) || true
   t1=$EPOCHREALTIME
   startup+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { print (b - a) * 1000 }')")
 done
@@ -197,21 +197,23 @@ for kind in "${idle_kinds[@]}"; do
         prog=$build/bin/${kind%-headless}
         mkfifo "$dir/keys"
         exec {fd}<>"$dir/keys"
-        (cd "$dir" && exec "$prog" --display headless --com1 "$device" <keys >/dev/null 2>stderr) &
+        extra=()
+        [ "$kind" = wx42-headless ] && extra=(--ramdrive ./ram)
+        (cd "$dir" && exec "$prog" --display headless --com1 "$device" "${extra[@]}" <keys >/dev/null 2>stderr) &
         idle_pids[$kind-$r]=$!
         pids+=("$!")
         [ "$kind" = wx42-headless ] && printf "%${enters}s" "" | tr ' ' '\n' >&"$fd"
         ;;
       wx42-terminal)
         tmux -L "$tmux_socket" new-session -d -s "$r" -x 80 -y 60 -c "$dir" \
-          "exec '$wx42' --display terminal --com1 '$device' 2>stderr"
+          "exec '$wx42' --display terminal --com1 '$device' --ramdrive ./ram 2>stderr"
         idle_pids[$kind-$r]=$(tmux -L "$tmux_socket" list-panes -t "$r" -F '#{pane_pid}')
         sleep 0.5
         for _ in $(seq $enters); do tmux -L "$tmux_socket" send-keys -t "$r" Enter; sleep 0.05; done
         ;;
       wx42-window)
         (cd "$dir" && DISPLAY=":$(cat "$scratch/display")" exec "$wx42" --display window --com1 "$device" \
-          >/dev/null 2>stderr) &
+          --ramdrive ./ram >/dev/null 2>stderr) &
         idle_pids[$kind-$r]=$!
         pids+=("$!")
         export DISPLAY=":$(cat "$scratch/display")"

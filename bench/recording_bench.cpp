@@ -49,14 +49,24 @@ void BM_EndOfPeriodOutput(benchmark::State& state) {
   pressure.pressureTendency = -1.3f;
   float periodCount = 0;
   float poorReception = 0;
-  wx::RecordingState recording;
-  recording.target = settings.dataFileName;
+  // A run without RAM drive: every line goes straight to the data file.
+  std::vector<std::string> notices;
+  const wx::RamDrivePlace place{"", dir};
+  wx::RecordingState recording = wx::startRecording(settings, place, false, notices);
   wx::PeriodOutputContext ctx{console,     clock,         settings,  channels, parameters, m, counters, pressure,
                               periodCount, poorReception, recording, [] {}};
 
   for (auto _ : state) {
-    // Start the file afresh now and then so it stays small.
-    periodCount = periodCount >= 1000 ? 1 : periodCount + 1;
+    // A new run now and then, so the file stays small.
+    if (periodCount >= 1000) {
+      state.PauseTiming();
+      recording = {};
+      std::filesystem::remove(settings.dataFileName);
+      recording = wx::startRecording(settings, place, false, notices);
+      periodCount = 0;
+      state.ResumeTiming();
+    }
+    periodCount += 1;
     wx::endOfPeriodOutput(ctx);
   }
   std::filesystem::remove_all(dir);

@@ -13,7 +13,8 @@ struct PlatformOptions {
   std::string display;       // "window", "terminal", "headless"; empty: choose
   std::string snapshotPath;  // PNG, or text cells when it ends in ".txt"
   std::array<std::string, 4> comPaths{"", "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2"};  // COM1-3
-  std::string ramDrivePath;  // empty: a private file on /dev/shm
+  std::string ramDrivePath;  // empty: one file per data file in a private directory under ramDriveBase
+  std::string ramDriveBase = "/dev/shm";
   std::optional<std::uint32_t> seed;
   int scale = 2;             // window scale
   float testRate = 0;        // value sets a second in a test run; 0: unpaced

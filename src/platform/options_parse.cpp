@@ -63,8 +63,10 @@ const OptionRule kOptions[] = {
     {"--com1", false, "PATH", "device behind COM1 (default /dev/ttyS0)", setCom},
     {"--com2", true, "PATH", "device behind COM2 (default /dev/ttyS1)", setCom},
     {"--com3", true, "PATH", "device behind COM3 (default /dev/ttyS2)", setCom},
-    {"--ramdrive", true, "PATH", "file that stands for the RAM drive (default: a file in /dev/shm)",
+    {"--ramdrive", true, "PATH", "file that stands for the RAM drive (default: one per data file, see --ramdrive-dir)",
      [](PlatformOptions& o, const std::string& option, const std::string& v) { o.ramDrivePath = path(option, v); }},
+    {"--ramdrive-dir", true, "DIR", "where the RAM-drive files are kept, in a private directory (default /dev/shm)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.ramDriveBase = path(option, v); }},
     {"--seed", true, "N", "seed of the random numbers, 0 to 4294967295 (default: from the system)",
      [](PlatformOptions& o, const std::string& option, const std::string& v) {
        o.seed = static_cast<std::uint32_t>(wholeNumber(option, v, 0, std::numeric_limits<std::uint32_t>::max(),

@@ -1,17 +1,126 @@
-// The data file's line layout and where the lines go.
+// The data file's line layout, where the lines go, and how a run takes hold of
+// its files.
 #include "recording/data_file.h"
 
-#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "platform/files.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/errors.h"
 #include "platform/number_format.h"
+#include "recording/leftovers.h"
+#include "recording/ram_drive.h"
 
 namespace wx {
+namespace {
 
-std::optional<std::string> recordingTarget(const SessionSettings& settings, const std::string& ramDrivePath) {
-  if (!recordingOn(settings)) return std::nullopt;
-  if (!settings.useRamDrive) return settings.dataFileName;
-  return ramDrivePath.empty() ? privateRamDriveFile() : ramDrivePath;
+std::string directoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool missing(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// A file this run made and that has stayed empty is removed again, so an end
+// before the first line leaves nothing behind.
+void removeIfMadeAndEmpty(LockedFile& file, bool made) {
+  if (made && file.held() && file.size() == 0 && file.stillAtPath()) ::unlink(file.path().c_str());
+}
+
+}  // namespace
+
+std::string defaultRamDriveFile(const std::string& directory, const std::string& dataFileName) {
+  const std::string absolute = absoluteDataPath(dataFileName);
+  // FNV-1a: the same data file finds the same RAM-drive file after a crash.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : absolute) hash = (hash ^ c) * 1099511628211ull;
+  // The data file's own name first, so a person looking into the directory sees
+  // whose lines are there.
+  std::string name;
+  for (char c : std::filesystem::path(absolute).filename().string()) {
+    const bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+    name += plain ? c : '_';
+  }
+  if (name.size() > 64) name.resize(64);
+  char tail[24];
+  std::snprintf(tail, sizeof tail, "-%016llx", static_cast<unsigned long long>(hash));
+  return directory + "/" + name + tail;
+}
+
+RecordingState startRecording(const SessionSettings& settings, const RamDrivePlace& place, bool afterRestart,
+                              std::vector<std::string>& notices) {
+  RecordingState recording;
+  const bool recordingWanted = recordingOn(settings);
+  const bool ramDrive = recordingWanted && settings.useRamDrive;
+
+  // Where leftovers of other recorders may lie: the RAM-drive directory in use,
+  // or, for a run without it, the private one if it is there.
+  std::string leftoverDirectory;
+  if (!place.path.empty()) {
+    leftoverDirectory = directoryOf(place.path);
+  } else if (ramDrive) {
+    leftoverDirectory = privateRamDriveDirectory(place.base);
+  } else {
+    leftoverDirectory = existingPrivateRamDriveDirectory(place.base);
+  }
+
+  if (!recordingWanted) {
+    if (!leftoverDirectory.empty()) recoverLeftovers(leftoverDirectory, nullptr, afterRestart, notices);
+    return recording;
+  }
+
+  auto files = std::make_unique<RunFiles>();
+  RunFiles& f = *files;
+  f.dataName = settings.dataFileName;
+  try {
+    // The data file first: a second recorder of the same data file is told so,
+    // naming the file the operator typed.
+    f.dataCreated = missing(f.dataName);
+    f.data = lockFile(f.dataName, kDataFile, f.dataName);
+    if (ramDrive) {
+      f.ramInPrivateDirectory = place.path.empty();
+      f.ramName = f.ramInPrivateDirectory ? defaultRamDriveFile(leftoverDirectory, f.dataName) : place.path;
+      f.ramCreated = missing(f.ramName);
+      f.ram = lockFile(f.ramName, kRamDriveFile, f.ramName);
+      f.leftoverNote = leftoverNoteOf(f.ramName);
+    }
+    if (!leftoverDirectory.empty()) recoverLeftovers(leftoverDirectory, &f, afterRestart, notices);
+
+    // Lines an earlier run left under this name are kept: they move aside.
+    struct stat st{};
+    if (::fstat(f.data.fd(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      const std::string moved = moveAside(linkTarget(f.dataName), f.dataName);
+      f.data = lockFile(f.dataName, kDataFile, f.dataName);
+      f.dataCreated = true;
+      notices.push_back(f.dataName + " already held lines: they were moved to " + moved);
+    }
+
+    if (ramDrive) {
+      // The copies rename a new file into the data file's directory: whether
+      // that works shows now, not at the first copy a day later.
+      checkReplaceable(f.dataName, f.dataName);
+      f.ram.empty(f.ramName);
+      writeLeftoverNote(f);
+    } else {
+      f.direct = true;
+    }
+  } catch (...) {
+    removeIfMadeAndEmpty(f.data, f.dataCreated);
+    removeIfMadeAndEmpty(f.ram, f.ramCreated);
+    throw;
+  }
+  recording.files = std::move(files);
+  return recording;
 }
 
 // One line per period; positions count from 1, N = channelCount:
@@ -29,9 +138,10 @@ std::optional<std::string> recordingTarget(const SessionSettings& settings, cons
 // A number too wide for its field is written in full after a "%" and pushes the
 // later fields to the right, so a reader splits a line by position: every number
 // has exactly one decimal, so an overflowed field ends one character after its point.
-void writePeriodLine(RecordingState& recording, float periodNumber, const std::string& timeText, Clock& clock,
+void writePeriodLine(RecordingState& recording, float /*periodNumber*/, const std::string& timeText, Clock& clock,
                      const SessionSettings& settings, const ChannelTable& channels, MeasurementState& measurement) {
-  if (!recording.target) return;
+  if (!recording.files || recording.ended) return;
+  RunFiles& f = *recording.files;
 
   std::string line = clock.date();
   line += "  ";
@@ -43,11 +153,33 @@ void writePeriodLine(RecordingState& recording, float periodNumber, const std::s
   line += formatPicture(measurement.windSpeed, "####.#");
   line += "\r\n";
 
-  // The RAM-drive file lies in a shared place and is never written through a
-  // link; a data file in the station directory may be a link the user made.
-  writeFile(*recording.target, line, periodNumber == 1 ? FileWrite::Create : FileWrite::Append,
-            settings.useRamDrive ? Links::Refuse : Links::Follow);
+  // The run's files were emptied or made at its start, so every line, the
+  // first too, is added at the end.
+  if (!f.direct && !ramDriveFileIntact(f)) switchToDataFile(recording);
+  if (f.direct) {
+    writeFile(f.dataName, line, FileWrite::Append, Links::Follow);
+  } else {
+    f.ram.append(line, f.ramName);
+    f.ramSize += static_cast<off_t>(line.size());
+    f.sinceCopy += line;
+  }
   recording.lineWritten = true;
+  if (recording.copyPending) safetyCopy(recording, settings);
+}
+
+void showRecordingNotice(Console& console, RecordingState& recording) {
+  // Shown after every period while it stands, since text paints over it only
+  // when a redraw of the screen has wiped it.
+  if (recording.notice.empty() && !recording.noticeChanged) return;
+  recording.noticeChanged = false;
+  constexpr std::size_t kWidth = 72;
+  std::string text = recording.notice.substr(0, kWidth);
+  text.resize(kWidth, ' ');
+  const int fg = console.foreground(), bg = console.background();
+  console.setColour(14, 0);
+  console.locate(3, 8);
+  console.print(text);
+  console.setColour(static_cast<float>(fg), static_cast<float>(bg));
 }
 
 }  // namespace wx

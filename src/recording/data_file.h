@@ -3,41 +3,87 @@
 // is copied to it).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/session.h"
 #include "config/station.h"
 #include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "processing/measurement.h"
 
 namespace wx {
 
-// What the recording of one run knows; a restart starts with a fresh one.
-struct RecordingState {
-  // Where the period lines go, settled once after the dialog; none: nothing is
-  // recorded.
-  std::optional<std::string> target;
-  // This run has written a line. Until then the RAM-drive file holds nothing of
-  // this run (at most an earlier run's lines), so there is nothing to copy.
-  bool lineWritten = false;
-  // A copy to the data file failed; the end of the program does not try it again.
-  bool copyFailed = false;
+// The files a run records into, held for the whole run. Each is locked, so a
+// second recorder on the same data file or RAM-drive file is refused at its
+// start instead of mixing its lines into this run's.
+struct RunFiles {
+  std::string dataName;  // as the operator typed it; every message names this
+  LockedFile data;
+  bool dataCreated = false;  // made empty by this run: removed again if it stays so
+  // RAM-drive mode: the file the lines go to, and beside it the note that says
+  // whose lines they are, so a leftover can be recovered after a crash.
+  LockedFile ram;
+  std::string ramName;
+  std::string leftoverNote;
+  bool ramInPrivateDirectory = false;  // ours alone to remove at a clean end
+  bool ramCreated = false;
+  off_t ramSize = 0;       // bytes this run wrote to the RAM-drive file
+  std::string sinceCopy;   // lines not yet in the data file
+  bool direct = false;     // lines go straight to the data file
 };
 
-// The target for a run: none when dataFileName is exactly "n"; the RAM-drive file
-// when useRamDrive is on; otherwise dataFileName. ramDrivePath is the file given
-// by --ramdrive; when empty, the private file on /dev/shm is used (its directory
-// is made here, and only when the RAM drive is used).
-std::optional<std::string> recordingTarget(const SessionSettings& settings, const std::string& ramDrivePath);
+// What the recording of one run knows; a restart starts with a fresh one.
+struct RecordingState {
+  // None: nothing is recorded (the data-file answer "n").
+  std::unique_ptr<RunFiles> files;
+  // This run has written a line. Until then there is nothing to copy.
+  bool lineWritten = false;
+  // An automatic or "z" copy failed; it is tried again after every line.
+  bool copyPending = false;
+  // The run's files are given up: the last copy was made or failed.
+  bool ended = false;
+  // The latest word about the files for the screen; empty when all is well.
+  std::string notice;
+  bool noticeChanged = false;
+  // Also told here, whole, as it happens (the screen's row may cut it short).
+  std::function<void(const std::string&)> tell;
+};
 
-// Writes the line of a period to recording.target: periodNumber 1 creates or
-// empties the file, later periods append; the file is opened and closed for the
-// line. The date is read from clock now, the time is timeText as the value table
-// showed it. With measureWindSpeed off, measurement.windSpeed becomes -99.9 first.
-// Does nothing without a target. Throws PlatformError when the file cannot be
-// written.
+// Where the RAM-drive files live: the file given by --ramdrive, or else one per
+// data file in the private directory under base.
+struct RamDrivePlace {
+  std::string path;  // --ramdrive; empty: the private directory
+  std::string base = "/dev/shm";
+};
+
+// The RAM-drive file of a data file in the private directory: named after the
+// data file's absolute path, so recorders of different data files never share one.
+std::string defaultRamDriveFile(const std::string& directory, const std::string& dataFileName);
+
+// Starts the recording of a run after the dialog, before anything is received:
+// locks the data file (and in RAM-drive mode the RAM-drive file), recovers the
+// lines that recorders which died left in the RAM-drive directory, moves a data
+// file that already holds lines aside, and checks that the data file's
+// directory takes the copies. What it did for the operator to know is added to
+// notices. A failure throws PlatformError naming the file; afterRestart turns a
+// failed recovery of another data file into a notice.
+RecordingState startRecording(const SessionSettings& settings, const RamDrivePlace& place, bool afterRestart,
+                              std::vector<std::string>& notices);
+
+// Writes the line of a period: periodNumber 1 is the run's first line. The date
+// is read from clock now, the time is timeText as the value table showed it. With
+// measureWindSpeed off, measurement.windSpeed becomes -99.9 first. Does nothing
+// without recording. Throws PlatformError when the line cannot be written.
 void writePeriodLine(RecordingState& recording, float periodNumber, const std::string& timeText, Clock& clock,
                      const SessionSettings& settings, const ChannelTable& channels, MeasurementState& measurement);
+
+// Shows the latest notice about the files in text row 3 of the graphics screen
+// (blanks once when it has been taken back).
+void showRecordingNotice(Console& console, RecordingState& recording);
 
 }  // namespace wx

@@ -8,9 +8,8 @@
 //   - key "z": when copyEnabled, the tone, then safetyCopy (the count stays);
 //     otherwise the tone and the wind speed switched off;
 //   - key "s": the tone, then transferAndExit;
-//   - the restart path, before the new run starts: finalCopy with the old run's
-//     state;
-//   - the program's end hook (an error, Ctrl-C, SIGTERM, a closed window): finalCopy.
+//   - the restart path, before the new run starts: endBeforeRestart;
+//   - the program's end hook (an error, a stop signal, a closed window): finalCopy.
 #pragma once
 
 #include "config/session.h"
@@ -24,10 +23,14 @@ inline constexpr float kSafetyCopyInterval = 360;  // acquisition calls between 
 // RAM-drive mode and recording are both on: the lines go to the RAM drive.
 inline bool copyEnabled(const SessionSettings& s) { return s.useRamDrive && recordingOn(s); }
 
-// Copies the RAM-drive file to the data file, line by line with CR LF, through a
-// new file renamed over the data file. Copies nothing and returns false unless
-// copyEnabled and this run has written a line. Shows nothing. Throws
-// PlatformError when the copy fails (the data file then keeps its last copy).
+// Copies this run's lines from the RAM-drive file to the data file, with CR LF
+// after the last, through a new file renamed over the data file. Copies nothing
+// and returns false unless copyEnabled and this run has written a line. Shows
+// nothing when it works. A copy that fails does not end the run: its reason
+// becomes the notice, and the copy is tried again after every line until it
+// works. A RAM-drive file that has vanished or shrunk is never copied: the
+// lines since the last copy go straight to the data file, and so do all later
+// ones.
 bool safetyCopy(RecordingState& recording, const SessionSettings& settings);
 
 // Counts one completed acquisition call in safetyCopyCount; at the 360th since
@@ -36,14 +39,32 @@ bool safetyCopy(RecordingState& recording, const SessionSettings& settings);
 void countAcquisitionCall(AcquisitionCounters& counters, RecordingState& recording, const SessionSettings& settings);
 
 // The stop key: unless copyEnabled and this run has written a line, ends the
-// program at once without touching a file; otherwise clears the screen, shows
-// "Umspeicherung Ramdisk auf Platte" at row 20, column 10 in the current colour,
-// copies, and ends the program. Ends by throwing ProgramEnd{0}.
+// program at once; otherwise clears the screen, shows "Umspeicherung Ramdisk auf
+// Platte" at row 20, column 10 in the current colour, copies, and ends the
+// program. Ends by throwing ProgramEnd{0}, or PlatformError when the last copy
+// fails.
 [[noreturn]] void transferAndExit(Console& console, RecordingState& recording, const SessionSettings& settings);
 
-// The last copy of a run that ends in any way other than the stop key: as
-// safetyCopy, but none when a copy is what failed. Throws PlatformError when
-// this copy fails.
-void finalCopy(RecordingState& recording, const SessionSettings& settings);
+// The end of a run in any way other than the stop key: the last copy, then the
+// run's files are given up. Once the data file holds every line, the note beside
+// the RAM-drive file goes (and the RAM-drive file too when it lies in the private
+// directory); a data file that stayed empty is removed. Throws PlatformError
+// naming the data file when the last copy fails: the RAM-drive file and its note
+// then stay, and the next start recovers them. Does nothing a second time.
+void finalCopy(RecordingState& recording);
+
+// Whether the RAM-drive file is still the one this run writes, with every byte
+// it wrote and nothing else.
+bool ramDriveFileIntact(const RunFiles& files);
+
+// The RAM-drive file has vanished or changed under the run: nothing is copied
+// from it again. The lines since the last copy go to the data file, so do all
+// later lines, and the notice says so. Throws PlatformError when the data file
+// cannot take them.
+void switchToDataFile(RecordingState& recording);
+
+// The restart path: as finalCopy, but a failure becomes the notice and the
+// restart goes on.
+void endBeforeRestart(RecordingState& recording);
 
 }  // namespace wx

@@ -122,6 +122,7 @@ void endOfPeriodOutput(PeriodOutputContext& ctx) {
   // The first five periods settle the link and never count as poor.
   if (ctx.periodCount > 5 && shown.rejectionShare > 50) ctx.poorReceptionPeriods += 1;
   showPoorReception(ctx);
+  showRecordingNotice(ctx.console, ctx.recording);
 }
 
 void repaintPeriodValues(PeriodOutputContext& ctx) {

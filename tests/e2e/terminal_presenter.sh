@@ -98,7 +98,7 @@ wait_for '^e2e\$ ?$' "" 10
 case $what in
   wx42)
     cp "$station"/*.cfg "$station"/*.tab "$work"/
-    tmx send-keys -t e2e "'$bin/wx42' --display terminal --test-rate 200" Enter
+    tmx send-keys -t e2e "'$bin/wx42' --display terminal --test-rate 200 --ramdrive '$work/ram'" Enter
     wait_for 'Testlauf' "" 15
     tmx send-keys -t e2e j Enter
     for _ in 1 2 3 4 5 6 7 8 9; do

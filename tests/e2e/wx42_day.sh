@@ -48,8 +48,9 @@ while :; do
     copy_holds 718
     copy2=1
   fi
-  if [ "$n" -lt 358 ] && [ -n "$(data_file)" ]; then
-    fail "a data file before the first automatic copy ($n lines)"
+  # The data file is there from the start (held for the run), empty.
+  if [ "$n" -lt 358 ] && [ -s "$(data_file)" ]; then
+    fail "lines in the data file before the first automatic copy ($n lines)"
   fi
   sample_screen
   sleep 0.05

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Where the lines cannot be written: a full RAM drive or data file (/dev/full), a data disk
-# that fills up in the middle of a run (a file size limit), and a data
-# directory that is not writable. Each time wx42 ends with one clear line and a
-# non-zero status, and nothing it had recorded is lost. Test runs on generated
-# data: the station does not matter here.
+# Where the lines cannot be written: a RAM drive or data file that is no file
+# for lines (/dev/full, /dev/null), a data disk that fills up in the middle of
+# a run (a file size limit), a data directory that does not exist or is not
+# writable. Each time wx42 ends with one clear line and a non-zero status, as
+# early as it can tell, and nothing it had recorded is lost. Test runs on
+# generated data: the station does not matter here.
 source "$(dirname "$0")/wx42_lib.sh" "$@"
 
 # The end of a run that failed on a file: status 1, one line naming FILE.
@@ -15,12 +16,15 @@ ended_naming() {
   log "$1: status 1, \"$(cat "$work/wx42.err")\""
 }
 
-# 1. The RAM drive is full from the start: the first line cannot be written.
-# (The later --ramdrive wins over the one start_wx42 gives.)
-start_wx42 --test-rate 200 --ramdrive /dev/full
-test_run_answers 0.05 full.dat
-ended_naming "full RAM drive" "/dev/full: No space left on device"
-[ ! -e "$run_dir/full.dat" ] || fail "full RAM drive: a data file without a line"
+# 1. A RAM drive that is a device takes no lines to copy: refused at the start,
+# before a data file is made. (The later --ramdrive wins over the one
+# start_wx42 gives.)
+for device in /dev/full /dev/null; do
+  start_wx42 --test-rate 200 --ramdrive $device
+  test_run_answers 0.05 full.dat
+  ended_naming "RAM drive $device" "$device: is not a regular file"
+  [ ! -e "$run_dir/full.dat" ] || fail "RAM drive $device: a data file without a line"
+done
 
 # The data file itself is a full device, RAM drive off: its first line fails,
 # and the device stays what it was.
@@ -43,9 +47,26 @@ data_fields "$work/whole_lines" 8 >/dev/null || fail "full data disk: a broken l
 cmp -s "$work/whole_lines" "$run_dir/disk.dat" || fail "full data disk: the failed line left a part of it"
 log "full data disk: $whole whole lines kept, nothing of the failed one"
 
-# 3. A data directory that is not writable, RAM drive on: the lines go to the
-# RAM drive, and the copy at "s" fails. It has to run as a user other than
-# root, who could write there anyway.
+# 3. A data directory that does not exist, or is not writable, RAM drive on:
+# the copies could never be made, so wx42 ends right after the last answer,
+# before the reception test, naming the data file as typed, and leaves nothing
+# on the RAM drive. Unwritable has to run as a user other than root, who could
+# write there anyway.
+# quick_refusal WHAT DATA_FILE REASON
+quick_refusal() {
+  local t0 elapsed
+  rm -f "$ram" "$ram.datafile"
+  WX42_PREFIX=${WX42_PREFIX:-} start_wx42 --test-rate 400
+  t0=$EPOCHREALTIME
+  test_run_answers 0.05 "$2"
+  ended_naming "$1" "$2: $3\$"
+  elapsed=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+  awk -v e="$elapsed" 'BEGIN { exit !(e < 2) }' || fail "$1: ended only after $elapsed s"
+  [ ! -e "$ram" ] && [ ! -e "$ram.datafile" ] || fail "$1: files were left on the RAM drive"
+  log "$1: ended $elapsed s after the answers"
+}
+quick_refusal "missing directory" nowhere/x.dat "No such file or directory"
+
 chmod 0755 "$work"
 mkdir -m 0777 "$work/out"
 cp "$WX42" "$work/out/wx42"  # the build directory may be closed to other users
@@ -60,22 +81,7 @@ fi
 chmod 0555 "$run_dir"
 ram=$work/out/ram
 snapshot=$work/out/s.txt
-WX42_PREFIX=${WX42_PREFIX:-} start_wx42 --test-rate 400
-test_run_answers 0.05 locked.dat
-wait_lines "$ram" 20 60
-cp "$ram" "$work/before_s"
-press_until_end s 30
-[ "$wx_status" = 1 ] || fail "unwritable directory: exit status $wx_status"
-[ "$(lines "$work/wx42.err")" = 1 ] || fail "unwritable directory: not one line: $(cat "$work/wx42.err")"
-grep -q "^wx42: locked.dat.*: Permission denied$" "$work/wx42.err" ||
-  fail "unwritable directory: the message does not name the data file: $(cat "$work/wx42.err")"
-log "unwritable directory: status 1, \"$(cat "$work/wx42.err")\""
+quick_refusal "unwritable directory" locked.dat "Permission denied"
 chmod 0755 "$run_dir"
 [ ! -e "$run_dir/locked.dat" ] && [ -z "$(ls "$run_dir" | grep wx42tmp)" ] ||
   fail "unwritable directory: files were left: $(ls "$run_dir")"
-# Nothing recorded is lost: the RAM drive still holds every line, and those
-# seen before "s" are its beginning.
-head -n "$(lines "$work/before_s")" "$ram" | cmp -s - "$work/before_s" ||
-  fail "unwritable directory: the RAM drive lost lines"
-data_fields "$ram" 8 >/dev/null || fail "unwritable directory: a broken line on the RAM drive"
-log "unwritable directory: $(lines "$ram") lines still on the RAM drive"

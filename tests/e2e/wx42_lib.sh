@@ -60,6 +60,9 @@ cleanup() {
     sleep 0.1
   done
   for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+  # A file system a scenario mounted for itself (a disk to fill) goes first.
+  local m
+  for m in $(awk -v w="$work/" 'index($2, w) == 1 { print $2 }' /proc/mounts); do umount "$m" 2>/dev/null; done
   if [ -n "${KEEP_E2E:-}" ]; then echo "kept $work" >&2; else chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -130,13 +133,16 @@ test_run_answers() {
 }
 
 # start_wx42 [wx42 options...]: wx42 headless in $run_dir, COM1 on $link, the
-# RAM drive at $ram (removed first, as is the last screen), the screen at
+# RAM drive at $ram (removed first unless KEEP_RAM is set; the last screen
+# always), the screen at
 # $snapshot; standard input is a FIFO that stays open, so `send` can type at any
 # time. WX42_PREFIX: words of a command to run it under (another user);
 # WX42_FILE_LIMIT: the largest file it may write, in KiB.
 start_wx42() {
   [ -z "$feed" ] || exec {feed}>&-
-  rm -f "$work/in" "$ram" "$snapshot"
+  rm -f "$work/in" "$snapshot"
+  # KEEP_RAM=1: what an earlier wx42 left on the RAM drive stays for this one.
+  [ -n "${KEEP_RAM:-}" ] || rm -f "$ram" "$ram.datafile"
   mkfifo -m 0666 "$work/in"
   # Read-write: opening does not wait for a reader, and wx42 never sees the end.
   exec {feed}<>"$work/in"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Restart ("n", then Enter) in the middle of a run with the RAM drive on, twice.
-# The RAM-drive file is the same for every run and the new run's first line
-# empties it, so the restart copies it to the old run's data file first: no
-# line of either run is lost. Runs: a.dat, b.dat, then a.dat again, whose run
-# replaces the first one's file at its first copy (a new run's file is emptied
-# by its first period, a same-named one included).
+# The RAM-drive file (--ramdrive) is the same for every run and the new run's
+# first line empties it, so the restart copies it to the old run's data file
+# first: no line of either run is lost. Runs: a.dat, b.dat, then a.dat again,
+# which finds the first run's a.dat and moves it aside to a-1.dat instead of
+# emptying it.
 source "$(dirname "$0")/wx42_lib.sh" "$@"
 
 rate=40
@@ -52,12 +52,14 @@ cp "$run_dir/b.dat" "$work/second_run"
 send '\n'
 answers 0.25 a.dat
 wait_until 60 "the third run's first line" new_run_started "$(head -n 1 "$work/second_run")"
-# Until the third run's first copy, a.dat keeps the first run.
-cmp -s "$run_dir/a.dat" "$work/first_run" || fail "a.dat changed before the third run's first copy"
+cmp -s "$run_dir/a-1.dat" "$work/first_run" || fail "the first run's a.dat was not kept as a-1.dat"
+grep -qx "wx42: a.dat already held lines: they were moved to a-1.dat" "$work/wx42.err" ||
+  fail "moving a.dat aside was not told: $(cat "$work/wx42.err")"
 watch_lines "$ram" 4 60
 press_until_end s 30
 [ "$wx_status" = 0 ] || fail "\"s\" ended with status $wx_status"
 cmp -s "$ram" "$run_dir/a.dat" || fail "a.dat is not the third run after \"s\""
 cmp -s "$run_dir/b.dat" "$work/second_run" || fail "b.dat changed in the third run"
+cmp -s "$run_dir/a-1.dat" "$work/first_run" || fail "a-1.dat changed in the third run"
 data_fields "$run_dir/a.dat" >/dev/null || fail "a broken line in a.dat"
-log "b.dat kept the second run ($(lines "$run_dir/b.dat") lines); a.dat holds the third ($(lines "$run_dir/a.dat") lines)"
+log "a-1.dat kept the first run ($(lines "$run_dir/a-1.dat") lines), b.dat the second ($(lines "$run_dir/b.dat")); a.dat holds the third ($(lines "$run_dir/a.dat") lines)"

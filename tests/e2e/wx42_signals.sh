@@ -11,7 +11,7 @@ for sig in TERM INT; do
   start_wx42 --clock-rate $rate
   answers 0.25 "$sig.dat"
   wait_lines "$ram" 4 60
-  [ ! -e "$data" ] || fail "a data file before any copy"
+  [ ! -s "$data" ] || fail "lines in the data file before any copy"
   kill -s "$sig" "$wx_pid"
   wait_exit 20
   [ "$wx_status" = 0 ] || fail "SIG$sig: exit status $wx_status"

@@ -25,6 +25,7 @@ TEST(Options, DefaultsWithoutArguments) {
   EXPECT_EQ(c.options.comPaths[1], "/dev/ttyS0");
   EXPECT_EQ(c.options.comPaths[3], "/dev/ttyS2");
   EXPECT_EQ(c.options.ramDrivePath, "");
+  EXPECT_EQ(c.options.ramDriveBase, "/dev/shm");
   EXPECT_FALSE(c.options.seed.has_value());
   EXPECT_EQ(c.options.scale, 2);
   EXPECT_EQ(c.options.testRate, 0.0f);
@@ -41,6 +42,7 @@ TEST(Options, ValuesAreTaken) {
       {{"--com2=/tmp/b", "--com3", "/tmp/c"},
        [](auto& o) { return o.comPaths[2] == "/tmp/b" && o.comPaths[3] == "/tmp/c"; }},
       {{"--ramdrive", "/tmp/ram"}, [](auto& o) { return o.ramDrivePath == "/tmp/ram"; }},
+      {{"--ramdrive-dir", "/run/user/1000"}, [](auto& o) { return o.ramDriveBase == "/run/user/1000"; }},
       {{"--seed", "0"}, [](auto& o) { return o.seed == 0u; }},
       {{"--seed", "4294967295"}, [](auto& o) { return o.seed == 4294967295u; }},
       {{"--scale", "1"}, [](auto& o) { return o.scale == 1; }},
@@ -129,13 +131,13 @@ TEST(Options, MonitorKeepsItsOwnOptions) {
 
 TEST(Options, HelpNamesExactlyTheProgramsOptions) {
   const std::string wx42 = usageText(kWx42);
-  for (const char* o : {"--display", "--snapshot", "--com1", "--com2", "--com3", "--ramdrive", "--seed", "--scale",
-                        "--test-rate", "--clock-rate", "--help", "--version"}) {
+  for (const char* o : {"--display", "--snapshot", "--com1", "--com2", "--com3", "--ramdrive", "--ramdrive-dir", "--seed",
+                        "--scale", "--test-rate", "--clock-rate", "--help", "--version"}) {
     EXPECT_NE(wx42.find(o), std::string::npos) << o;
   }
   const std::string brismon = usageText(kBrismon);
   EXPECT_NE(brismon.find("brismon"), std::string::npos);
-  for (const char* o : {"--com2", "--com3", "--ramdrive", "--seed", "--test-rate"}) {
+  for (const char* o : {"--com2", "--com3", "--ramdrive", "--ramdrive-dir", "--seed", "--test-rate"}) {
     EXPECT_EQ(brismon.find(o), std::string::npos) << o;
   }
 }

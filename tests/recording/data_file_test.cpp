@@ -1,6 +1,7 @@
 #include "recording/data_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/errors.h"
@@ -18,13 +19,25 @@ class DataFileTest : public test::TempDirTest {
     clock.day = "04-23-1996";
     settings.dataFileName = "96042314.dat";
     settings.measureWindSpeed = true;
-    recording.target = "96042314.dat";
+    start();
     m.channelMean = {0, 987.6f, 17.4f, 55.0f, -3.2f, 1013.2f, 0.4f, 100.0f, 12.3f};
     m.windSpeed = 3.5f;
     channels.channelCount = 2;
   }
   void write(float period, const std::string& time = "14:07:55") {
     writePeriodLine(recording, period, time, clock, settings, channels, m);
+  }
+  // A new run with the settings as they stand; its RAM-drive files in "shm".
+  std::vector<std::string> start(const std::string& ramDrive = "") {
+    std::vector<std::string> notices;
+    recording = {};
+    recording = startRecording(settings, {ramDrive, "shm"}, false, notices);
+    return notices;
+  }
+  static std::string lastLine(const std::string& path) {
+    const std::string all = contentOf(path);
+    const auto from = all.rfind('\n', all.size() - 2);
+    return all.substr(from == std::string::npos ? 0 : from + 1);
   }
 
   test::FakeClock clock;
@@ -52,7 +65,7 @@ TEST_F(DataFileTest, LineHasItsFixedLayoutForOneToEightChannels) {
     write(1);
     const std::string line = head + bodies[n - 1];
     EXPECT_EQ(line.size(), static_cast<std::size_t>(26 + 7 * n));
-    EXPECT_EQ(contentOf("96042314.dat"), line + "\r\n");
+    EXPECT_EQ(lastLine("96042314.dat"), line + "\r\n");
   }
 }
 
@@ -76,7 +89,7 @@ TEST_F(DataFileTest, FieldsKeepTheirPicturesAtTheEdges) {
     m.windSpeed = 3.5f;
     settings.measureWindSpeed = c.measureSpeed;
     write(1);
-    EXPECT_EQ(contentOf("96042314.dat"), std::string("04-23-1996  14:07:55") + c.fields + "\r\n");
+    EXPECT_EQ(lastLine("96042314.dat"), std::string("04-23-1996  14:07:55") + c.fields + "\r\n");
   }
   // The marker stays in the record for the chart and the table.
   settings.measureWindSpeed = false;
@@ -84,25 +97,25 @@ TEST_F(DataFileTest, FieldsKeepTheirPicturesAtTheEdges) {
   EXPECT_FLOAT_EQ(m.windSpeed, -99.9f);
 }
 
-TEST_F(DataFileTest, FirstPeriodEmptiesALeftoverFileAndLaterPeriodsAppend) {
+// Lines an earlier run left under the same name (a restart within the hour, the
+// same name typed again) are never emptied: they move aside, keeping ".dat".
+TEST_F(DataFileTest, AnEarlierFileUnderTheNameMovesAsideAndLinesAppend) {
+  recording = {};
   put("96042314.dat", "line of an earlier run\r\n");
+  put("96042314-1.dat", "line of a still earlier run\r\n");
+  const auto notices = start();
+  EXPECT_EQ(notices, std::vector<std::string>{"96042314.dat already held lines: they were moved to 96042314-2.dat"});
   write(1, "14:07:55");
   write(2, "14:11:55");
-  write(3, "14:15:55");
   EXPECT_EQ(contentOf("96042314.dat"),
             "04-23-1996  14:07:55  987.6   17.4   3.5\r\n"
-            "04-23-1996  14:11:55  987.6   17.4   3.5\r\n"
-            "04-23-1996  14:15:55  987.6   17.4   3.5\r\n");
+            "04-23-1996  14:11:55  987.6   17.4   3.5\r\n");
+  EXPECT_EQ(contentOf("96042314-2.dat"), "line of an earlier run\r\n");
+  EXPECT_EQ(contentOf("96042314-1.dat"), "line of a still earlier run\r\n");
   EXPECT_TRUE(recording.lineWritten);
 }
 
-TEST_F(DataFileTest, AppendCreatesAMissingFile) {
-  write(7);
-  EXPECT_EQ(contentOf("96042314.dat"), "04-23-1996  14:07:55  987.6   17.4   3.5\r\n");
-}
-
 TEST_F(DataFileTest, TheComposedNameIsKeptAcrossAnHourChange) {
-  recording.target = recordingTarget(settings, "");
   clock.set(14, 59, 30);
   write(1, clock.timeOfDay());
   clock.set(15, 0, 10);
@@ -113,78 +126,130 @@ TEST_F(DataFileTest, TheComposedNameIsKeptAcrossAnHourChange) {
             "04-23-1996  15:00:10  987.6   17.4   3.5\r\n");
 }
 
-TEST_F(DataFileTest, TargetFollowsTheAnswers) {
+TEST_F(DataFileTest, WhereTheLinesGo) {
   struct Case {
     const char* name;
     bool ram;
-    std::optional<std::string> target;
+    std::set<std::string> files;  // after two lines
   };
   const Case cases[] = {
-      {"n", true, std::nullopt},
-      {"n", false, std::nullopt},
-      {"N", false, "N"},  // only the lower-case n means no
-      {"x.dat", false, "x.dat"},
-      {"x.dat", true, "ramfile"},
+      {"n", true, {}},
+      {"n", false, {}},
+      {"N", false, {"N"}},  // only the lower-case n means no
+      {"x.dat", false, {"x.dat"}},
+      {"x.dat", true, {"x.dat", "ramfile", "ramfile.datafile"}},  // the data file waits for a copy
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.ram ? " ram" : " disk"));
     settings.dataFileName = c.name;
     settings.useRamDrive = c.ram;
-    EXPECT_EQ(recordingTarget(settings, "ramfile"), c.target);
+    recording = {};
+    for (const auto& e : entries()) std::filesystem::remove(e);
+    start("ramfile");
+    write(1);
+    write(2);
+    EXPECT_EQ(entries(), c.files);
+    if (c.files.count("ramfile")) {
+      EXPECT_EQ(contentOf("x.dat"), "");
+      EXPECT_EQ(contentOf("ramfile").size(), 2 * 42u);
+    } else if (!c.files.empty()) {
+      EXPECT_EQ(contentOf(c.name).size(), 2 * 42u);
+    }
   }
-  EXPECT_TRUE(entries().empty());  // deriving the target writes nothing
 }
 
-TEST_F(DataFileTest, DefaultRamDriveFileIsOursOnTheRamFileSystem) {
+// Recorders of different data files never share a RAM-drive file, and the same
+// data file finds its own again after a crash, however its name was typed.
+TEST_F(DataFileTest, DefaultRamDriveFileIsNamedAfterTheDataFile) {
+  const std::string dir = "/dev/shm/wx42-0";
+  const std::string a = defaultRamDriveFile(dir, "a.dat");
+  EXPECT_EQ(a.rfind(dir + "/a.dat-", 0), 0u) << a;
+  EXPECT_EQ(defaultRamDriveFile(dir, "./a.dat"), a);
+  EXPECT_EQ(defaultRamDriveFile(dir, std::filesystem::current_path().string() + "/a.dat"), a);
+  EXPECT_NE(defaultRamDriveFile(dir, "b.dat"), a);
+  EXPECT_NE(defaultRamDriveFile(dir, "sub/a.dat"), a);
+  EXPECT_EQ(defaultRamDriveFile(dir, "we\x81rd name.dat").rfind(dir + "/we_rd_name.dat-", 0), 0u);
+
   settings.useRamDrive = true;
-  auto target = recordingTarget(settings, "");
-  ASSERT_TRUE(target);
-  EXPECT_EQ(*target, "/dev/shm/wx42-" + std::to_string(::geteuid()) + "/temp");
+  std::filesystem::create_directory("shm");
+  start();
+  const std::string own = "shm/wx42-" + std::to_string(::geteuid());
+  struct stat st{};
+  ASSERT_EQ(::stat(own.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(std::filesystem::exists(defaultRamDriveFile(own, "96042314.dat")));
 }
 
 TEST_F(DataFileTest, NoFileAtAllWhenRecordingIsOff) {
+  recording = {};
+  std::filesystem::remove("96042314.dat");
   settings.dataFileName = "n";
   settings.useRamDrive = true;
-  recording.target = recordingTarget(settings, "ramfile");
+  start("ramfile");
   write(1);
   write(2);
   EXPECT_TRUE(entries().empty());
   EXPECT_FALSE(recording.lineWritten);
 }
 
-TEST_F(DataFileTest, WriteErrorsNameTheFileAndTheReason) {
+// Whatever keeps the lines from their file shows at the start, before a line
+// is due, naming the data file as the operator typed it.
+TEST_F(DataFileTest, StartErrorsNameTheFileAndTheReason) {
+  recording = {};
+  std::filesystem::remove("96042314.dat");
   put("plain", "x");
+  ASSERT_EQ(::mkfifo("fifo.dat", 0600), 0);
   struct Case {
-    std::string target;
+    std::string name;
+    bool ram;
     std::string message;
   };
   const Case cases[] = {
-      {"/dev/full", "/dev/full: No space left on device"},
-      {"plain/96042314.dat", "plain/96042314.dat: Not a directory"},
-      {"missing/96042314.dat", "missing/96042314.dat: No such file or directory"},
+      {"plain/96042314.dat", false, "plain/96042314.dat: Not a directory"},
+      {"missing/96042314.dat", true, "missing/96042314.dat: No such file or directory"},
+      {"fifo.dat", false, "fifo.dat: is neither a regular file nor a device"},
+      {"fifo.dat", true, "fifo.dat: is neither a regular file nor a device"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.target);
-    recording.target = c.target;
-    for (float period : {1.0f, 2.0f}) {
-      try {
-        write(period);
-        ADD_FAILURE() << "no error";
-      } catch (const PlatformError& e) {
-        EXPECT_EQ(std::string(e.what()), c.message);
-      }
+    SCOPED_TRACE(c.name);
+    settings.dataFileName = c.name;
+    settings.useRamDrive = c.ram;
+    recording = {};
+    try {
+      start("ramfile");
+      ADD_FAILURE() << "no error";
+    } catch (const PlatformError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
     }
-    EXPECT_FALSE(recording.lineWritten);
+    EXPECT_EQ(entries(), (std::set<std::string>{"plain", "fifo.dat"}));  // nothing made for nothing
   }
 }
 
-TEST_F(DataFileTest, UnwritableDirectoryIsAnError) {
+TEST_F(DataFileTest, ALineThatCannotBeWrittenNamesTheFile) {
+  settings.dataFileName = "/dev/full";
+  start();
+  for (float period : {1.0f, 2.0f}) {
+    try {
+      write(period);
+      ADD_FAILURE() << "no error";
+    } catch (const PlatformError& e) {
+      EXPECT_EQ(std::string(e.what()), "/dev/full: No space left on device");
+    }
+  }
+  EXPECT_FALSE(recording.lineWritten);
+}
+
+TEST_F(DataFileTest, UnwritableDirectoryIsAnErrorAtTheStart) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
   std::filesystem::create_directory("locked");
+  put("locked/96042314.dat", "");  // even a file it could append to: a copy needs the directory
   std::filesystem::permissions("locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  recording.target = "locked/96042314.dat";
-  EXPECT_THROW(write(1), PlatformError);
+  settings.dataFileName = "locked/96042314.dat";
+  settings.useRamDrive = true;
+  recording = {};
+  EXPECT_THROW(start("ramfile"), PlatformError);
   std::filesystem::permissions("locked", std::filesystem::perms::owner_all);
+  EXPECT_FALSE(exists("ramfile"));
 }
 
 }  // namespace

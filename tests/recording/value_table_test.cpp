@@ -39,7 +39,8 @@ class ValueTableTest : public test::TempDirTest {
     counters.attemptsInPeriod = 480;
     counters.rejectedInPeriod = 5;
     periodCount = 1;
-    recording.target = "96042314.dat";
+    std::vector<std::string> notices;
+    recording = startRecording(settings, {"", "shm"}, false, notices);
   }
 
   PeriodOutputContext context() {
@@ -230,7 +231,7 @@ TEST_F(ValueTableTest, RepaintInMidPeriodShowsTheRunningCountsAndRecordsNothing)
   EXPECT_EQ(at(55, 59, 3), " 7 ");
   EXPECT_EQ(at(57, 70, 3), " 1 ");
   EXPECT_EQ(poorReception, 1);
-  EXPECT_TRUE(entries().empty());
+  EXPECT_EQ(contentOf("96042314.dat"), "");  // a repaint writes no line
   EXPECT_FALSE(recording.lineWritten);
 }
 
