@@ -23,6 +23,7 @@ fail() {
   failures=$((failures + 1))
 }
 
+megabyte=1048576
 all_bytes() { printf "$(printf '\\%03o' $(seq 0 255))"; }
 numbers() { for ((k = 1; k <= $1; k++)); do printf '%s\r\n' "${2:-$k}"; done; }
 
@@ -77,6 +78,11 @@ case_ inf_in_baro "$line_run" 1 'wx42: baro.tab: number 1 of 256: not a number: 
   '{ printf "inf\r\n"; numbers 255; } >baro.tab'
 case_ short_baro "$line_run" 1 'wx42: baro.tab: too few numbers: 255 of 256' 'numbers 255 >baro.tab'
 case_ missing_lux "$line_run" 1 'wx42: lux.tab: No such file or directory' 'rm lux.tab'
+case_ cfg_past_1_mb "$line_run" 1 'wx42: 1.cfg: larger than 1 MB, not a station file' \
+  '{ cat "$station/1.cfg"; head -c $megabyte /dev/zero | tr "\0" " "; } >1.cfg'
+case_ kty_is_dev_zero "$line_run" 1 'wx42: kty.tab: larger than 1 MB, not a station file' 'ln -sf /dev/zero kty.tab'
+# A FIFO nobody writes reads as an empty file instead of holding the start.
+case_ lux_is_a_fifo "$line_run" 1 'wx42: lux.tab: too few numbers: 0 of 256' 'rm lux.tab && mkfifo lux.tab'
 
 # Read and used as written.
 case_ huge_and_negative_tables "$test_run" 0 '' \
