@@ -13,9 +13,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Answers: a run on the line with the defaults (port 1, 1.cfg), or a test run
-# (t.cfg) of one value set a period ("-4" minutes) writing wx.dat directly.
+# (t.cfg) of one value set a period ("-4" minutes) or of two (0.016 minutes,
+# 1.92 value sets) writing wx.dat directly.
 line_run=$'n\n\n\n'
 test_run=$'j\n-4\n\n\n\n\n\nwx.dat\nn\n\n'
+test_run_two_sets=$'j\n0.016\n\n\n\n\n\nwx.dat\nn\n\n'
 
 failures=0
 fail() {
@@ -57,6 +59,9 @@ case_() {
   else
     [ -s "$dir/err" ] && fail "$name: said '$(cat "$dir/err")'"
     [ "$status" = 0 ] && ! grep -q . "$dir/wx.dat" 2>/dev/null && fail "$name: no data lines written"
+    # Every value is written with digits, a missing one as -99.9.
+    [ "$status" = 0 ] && grep -qiE 'inf|nan' "$dir/wx.dat" 2>/dev/null &&
+      fail "$name: a value without digits: $(grep -m1 -iE 'inf|nan' "$dir/wx.dat")"
   fi
   ((failures == before)) && echo "ok: $name"
 }
@@ -87,6 +92,8 @@ case_ lux_is_a_fifo "$line_run" 1 'wx42: lux.tab: too few numbers: 0 of 256' 'rm
 # Read and used as written.
 case_ huge_and_negative_tables "$test_run" 0 '' \
   'numbers 256 3.4028234e38 >kty.tab && numbers 256 -3.4e38 >lux.tab && numbers 300 -40 >hyg.tab'
+# Two value sets of the largest float sum past the float range.
+case_ huge_tables_two_sets "$test_run_two_sets" 0 '' 'numbers 256 3.4028234e38 >kty.tab'
 case_ unknown_types_and_colours "$test_run" 0 '' \
   'printf "4\r\n1xFremd x     99\r\n2TLuft  C     -3\r\n3tBoden C     16\r\n4hLicht %%    255\r\n1,1,3,0,0.138,-3.3\r\n" >t.cfg'
 
