@@ -46,9 +46,16 @@ tcflag_t sizeFor(int dataBits) {
   }
 }
 
+// What opening or setting up a device reports once it has been unplugged: its
+// node is gone, or still there without a device behind it.
+bool deviceGone(int err) { return err == ENOENT || err == ENODEV || err == ENXIO || err == EIO; }
+
 }  // namespace
 
-std::string describeOpenFailure(const std::string& path, int err) {
+std::string describeOpenFailure(const std::string& path, int err, bool openedBefore) {
+  // The device was there when this port opened it: the name was right, and the
+  // set-up hints below would send the user looking in the wrong place.
+  if (openedBefore && deviceGone(err)) return path + ": device went away (" + std::strerror(err) + ")";
   std::string message = path + ": " + std::strerror(err);
   if (err == EACCES) {
     struct stat st {};
@@ -90,12 +97,15 @@ void PosixSerialPort::open(std::string_view deviceText) {
   if (d.ctsTimeoutMs != 0 || d.dsrTimeoutMs != 0 || d.cdTimeoutMs != 0)
     throw PlatformError(path + ": waiting for the modem lines (CS, DS, CD with a time) is not supported");
 
+  const bool openedBefore = openedPaths_.count(path) > 0;
   // No controlling terminal: the station's line must never send us signals.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw PlatformError(describeOpenFailure(path, errno));
+  if (fd < 0) throw PlatformError(describeOpenFailure(path, errno, openedBefore));
   auto fail = [&](const std::string& what) {
     const int err = errno;
     ::close(fd);
+    // Unplugged in the moment between the open and setting the line up.
+    if (openedBefore && deviceGone(err)) throw PlatformError(describeOpenFailure(path, err, openedBefore));
     throw PlatformError(path + ": " + what + std::strerror(err));
   };
 
@@ -135,6 +145,7 @@ void PosixSerialPort::open(std::string_view deviceText) {
 
   fd_ = fd;
   path_ = path;
+  openedPaths_.insert(path);
   input_.clear();
   awaitPause();
   countsOverruns_ = overrunCount(fd_, overruns_);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "platform/options.h"
@@ -33,9 +34,10 @@ class MarkedInput {
   std::size_t tail_ = 0;
 };
 
-// The one-line message for a device that cannot be opened, with a hint on how
-// to get access where the reason is a missing permission.
-std::string describeOpenFailure(const std::string& path, int error);
+// The one-line message for a device that cannot be opened. A device this port
+// had open before and that is missing now went away (an adapter unplugged);
+// otherwise a missing permission or a missing device gets a hint on the set-up.
+std::string describeOpenFailure(const std::string& path, int error, bool openedBefore);
 
 class PosixSerialPort : public SerialPort {
  public:
@@ -61,6 +63,7 @@ class PosixSerialPort : public SerialPort {
   Presenter& presenter_;
   int fd_ = -1;
   std::string path_;
+  std::set<std::string> openedPaths_;  // every device this port has had open
   MarkedInput input_;
   bool countsOverruns_ = false;
   std::uint64_t overruns_ = 0;

@@ -2,14 +2,27 @@
 // separated by blanks, commas and line ends. Lines are written with CR LF.
 #include "platform/text_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "platform/errors.h"
 #include "platform/number_text.h"
+#include "platform/signals.h"
 
 namespace wx {
 namespace {
+
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+// The station's files hold a few hundred numbers or lines; a file past this
+// size was named by mistake, and reading it whole would only fill the memory.
+constexpr std::size_t kStationFileLimit = kMegabyte;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -35,23 +48,56 @@ std::string quoted(std::string_view item) {
   return out + "\"";
 }
 
-std::string readWholeFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) throw PlatformError(systemError(path, errno));
-  errno = 0;
+// Closes a descriptor on every way out of a read.
+struct Descriptor {
+  int fd;
+  ~Descriptor() { ::close(fd); }
+};
+
+// The whole file, or with a limit a refusal as soon as one byte more than the
+// limit has come: the size is not known up front for a device or a pipe, and a
+// link to /dev/zero never ends.
+std::string readWholeFile(const std::string& path, std::optional<std::size_t> limit) {
+  // Opened without waiting, so a FIFO with no writer cannot hold the program
+  // up here; blocking again afterwards, a writer's data is read as it comes and
+  // no writer at all reads as an empty file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw PlatformError(systemError(path, errno));
+  const Descriptor file{fd};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) throw PlatformError(systemError(path, errno));
+
+  const auto tooLarge = [&] {
+    return PlatformError(path + ": larger than " + std::to_string(*limit / kMegabyte) + " MB, not a station file");
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw PlatformError(systemError(path, errno));
+  if (limit && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > *limit) throw tooLarge();
+
   std::string content;
   char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, n);
-  const int error = std::ferror(f) ? (errno ? errno : EIO) : 0;
-  std::fclose(f);
-  if (error) throw PlatformError(systemError(path, error));
-  return content;
+  for (;;) {
+    std::size_t want = sizeof buf;
+    if (limit) want = std::min(want, *limit + 1 - content.size());
+    const ssize_t n = ::read(fd, buf, want);
+    if (n > 0) {
+      content.append(buf, static_cast<std::size_t>(n));
+      if (limit && content.size() > *limit) throw tooLarge();
+    } else if (n == 0) {
+      return content;
+    } else if (errno == EINTR) {
+      throwIfStopRequested();  // Ctrl-C while a FIFO's writer keeps silent
+    } else {
+      throw PlatformError(systemError(path, errno));
+    }
+  }
 }
 
 }  // namespace
 
-ItemReader ItemReader::open(const std::string& path) { return ItemReader(path, readWholeFile(path)); }
+ItemReader ItemReader::open(const std::string& path) {
+  return ItemReader(path, readWholeFile(path, kStationFileLimit));
+}
 
 ItemReader::ItemReader(std::string name, std::string content) : name_(std::move(name)), content_(std::move(content)) {}
 
@@ -99,7 +145,7 @@ std::string ItemReader::readText(std::string_view what) {
 }
 
 std::vector<std::string> readLines(const std::string& path) {
-  const std::string content = readWholeFile(path);
+  const std::string content = readWholeFile(path, std::nullopt);
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < content.size()) {

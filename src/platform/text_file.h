@@ -14,7 +14,9 @@ namespace wx {
 // and ends at a comma or the line end. Errors name the file.
 class ItemReader {
  public:
-  // Reads the whole file; throws PlatformError "<path>: <reason>" when it cannot.
+  // Reads the whole file; throws PlatformError "<path>: <reason>" when it cannot,
+  // and "<path>: larger than 1 MB, not a station file" for one past 1 MB
+  // (a device such as /dev/zero included: no more than that is read).
   static ItemReader open(const std::string& path);
   ItemReader(std::string name, std::string content);
 

@@ -41,6 +41,13 @@ void vectorMean(float& mean, float s, float c, float piValue) {
   }
 }
 
+// Sums of values near the float limit pass it (two value sets of 3.4e38 make
+// infinity, +inf and -inf make nan), and such a mean has no digits to write:
+// it is kept as the marker of a missing value, so data lines keep their layout.
+void markIfNotFinite(float& value) {
+  if (!std::isfinite(value)) value = kNoValue;
+}
+
 void windSpeed(float startTime, float endTime, MeasurementState& m, const SessionSettings& settings) {
   float d = endTime - startTime;
   if (d < 0.0f) d += kSecondsPerDay;  // the period ran over midnight
@@ -122,6 +129,13 @@ void finishPeriod(float startTime, float endTime, MeasurementState& m, const Cha
     m.pulseRate = 0.0f;  // the data line marks the speed itself
   }
   m.pulseSum = 0.0f;
+
+  // Only now, so a correction or the balance that read an infinite mean is
+  // marked as well instead of passing for a value.
+  for (int i = 1; i <= kMaxChannels; ++i) markIfNotFinite(m.channelMean[i]);
+  markIfNotFinite(m.balance);
+  markIfNotFinite(m.pulseRate);
+  markIfNotFinite(m.windSpeed);
 }
 
 }  // namespace wx

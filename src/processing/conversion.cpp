@@ -14,20 +14,25 @@ constexpr float kLightFactor = 2.5f;
 constexpr float kLowVoltage = 11.0f;
 constexpr int kAlarmTones = 40;
 constexpr float kAlarmToneTicks = 0.1f;
-constexpr float kDewPointMissing = -99.9f;
+constexpr float kNoValue = -99.9f;
 // Printed over the live value line, so the blanks wipe what stood there.
 constexpr const char* kLowVoltageText = "Spannung unter 11 Volt                      ";
+
+// A result beyond the float range (a temperature just below -235, table values
+// near the limit) is shown as the marker of a missing value, not as inf or nan.
+float finiteOrMissing(float value) { return std::isfinite(value) ? value : kNoValue; }
 
 // Magnus formula: 6.1 hPa for the vapour pressure, 6.104 hPa in its inverse,
 // the common logarithm taken as ln x 0.43429.
 float vapourPressureOf(float temperature, float relativeHumidity) {
-  return std::pow(10.0f, 7.45f / (temperature + 235.0f) * temperature) * relativeHumidity * 6.1f / 100.0f;
+  return finiteOrMissing(std::pow(10.0f, 7.45f / (temperature + 235.0f) * temperature) * relativeHumidity * 6.1f /
+                         100.0f);
 }
 
 float dewPointOf(float vapourPressure) {
-  if (!(vapourPressure > 0.1f)) return kDewPointMissing;
+  if (!(vapourPressure > 0.1f)) return kNoValue;
   const float l = std::log(vapourPressure / 6.104f);
-  return l / (7.45f - l * 0.43429f) * 102.05815f;
+  return finiteOrMissing(l / (7.45f - l * 0.43429f) * 102.05815f);
 }
 
 void lowVoltageAlarm(MeasurementState& m, Tones& tones) {

@@ -2,6 +2,8 @@
 // means with their times of day, searched for the sample three hours old.
 #include "processing/tendency.h"
 
+#include <cmath>
+
 namespace wx {
 
 namespace {
@@ -10,6 +12,7 @@ constexpr float kSecondsPerDay = 86400.0f;
 // Three hours, two minutes either way; both bounds count.
 constexpr float kWindowLow = 10680.0f;
 constexpr float kWindowHigh = 10920.0f;
+constexpr float kNoValue = -99.9f;
 
 float pressureMean(const MeasurementState& m, const ChannelTable& channels) {
   const int k = channels.pressureChannel;
@@ -33,7 +36,10 @@ void updatePressureTendency(PressureHistory& history, const MeasurementState& m,
     if (age < 0.0f) age += kSecondsPerDay;  // midnight passed in between
     // A time of exactly 0 marks an entry that never held a sample.
     if (age >= kWindowLow && age <= kWindowHigh && entries[i].sampleTime != 0.0f) {
-      history.pressureTendency = entries[kPressureHistoryLength].samplePressure - entries[i].samplePressure;
+      const float tendency = entries[kPressureHistoryLength].samplePressure - entries[i].samplePressure;
+      // Means near opposite float limits differ by more than a float holds;
+      // the table shows the marker of a missing value rather than inf.
+      history.pressureTendency = std::isfinite(tendency) ? tendency : kNoValue;
       return;
     }
   }

@@ -79,7 +79,10 @@ TableShown showTable(PeriodOutputContext& ctx) {
     // Reduction to sea level with the mean temperature of the air column.
     const float h = s.stationHeight;
     const float t = m.channelMean[channelIndex(ctx.parameters.temperatureChannel)] + 0.003f * h + 273;
-    const float p0 = m.channelMean[p] / std::exp(-9.81f * h / (287 * t));
+    float p0 = m.channelMean[p] / std::exp(-9.81f * h / (287 * t));
+    // A mean near the float limit, or an air column at 0 K, leaves no number
+    // to show: the marker of a missing value keeps the cell's width.
+    if (!std::isfinite(p0)) p0 = -99.9f;
     con.setColour(ch.channels[p].colour);
     printAt(con, 57, channelColumn(p), formatPicture(p0, "####.#"));
     // A tendency back at 0 leaves its last value standing.

@@ -1,12 +1,20 @@
 // Bad station files as they arrive at start-up, read from disk: each is either
 // refused with one line that names the file and the fault, or read the way the
 // station's files have always been read.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "config/calibration.h"
 #include "config/scratch_dir.h"
@@ -168,6 +176,107 @@ TEST(BadCalibrationTable, RefusedWithOneLineOrReadAsWritten) {
     } catch (const PlatformError& e) {
       EXPECT_EQ(e.what(), c.refusal);
       expectOneLine(e.what());
+    }
+  }
+}
+
+// A file named by mistake: something large, a device that never ends, a FIFO.
+// Each either ends with one line naming the file or is read like the file it
+// stands for; none may fill the memory or keep the program waiting at the open.
+enum class Outcome { Read, TooLarge, ReadAsEmpty };
+
+struct SourceCase {
+  const char* what;
+  // Puts the source in place under the name, given the bytes of a valid file.
+  std::function<void(const std::string& name, const std::string& valid)> make;
+  Outcome outcome;
+};
+
+constexpr std::size_t kMegabyte = 1048576;
+
+std::string padded(const std::string& bytes, std::size_t size) { return bytes + std::string(size - bytes.size(), ' '); }
+
+// Runs the read in the background and gives it 5 s. A read stuck at the open
+// or at a read is released by opening the FIFO for writing and closing it, so
+// a hang fails the test instead of holding up the run.
+template <typename Read>
+void readWithinSeconds(Read read, const std::string& name) {
+  auto result = std::async(std::launch::async, read);
+  if (result.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+    ADD_FAILURE() << "still reading after 5 s";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  result.get();
+}
+
+TEST(StationFileSources, LargeEndlessOrWaitingFilesAreRefusedOrRead) {
+  const SourceCase cases[] = {
+      {"exactly 1 MB",
+       [](const std::string& name, const std::string& valid) {
+         test::ScratchDir::write(name, padded(valid, kMegabyte));
+       },
+       Outcome::Read},
+      {"1 MB and one byte",
+       [](const std::string& name, const std::string& valid) {
+         test::ScratchDir::write(name, padded(valid, kMegabyte + 1));
+       },
+       Outcome::TooLarge},
+      {"a link to /dev/zero",
+       [](const std::string& name, const std::string&) { std::filesystem::create_symlink("/dev/zero", name); },
+       Outcome::TooLarge},
+      // The user's own links are followed.
+      {"a link to the file",
+       [](const std::string& name, const std::string& valid) {
+         test::ScratchDir::write("elsewhere", valid);
+         std::filesystem::create_symlink("elsewhere", name);
+       },
+       Outcome::Read},
+      {"a FIFO nobody writes",
+       [](const std::string& name, const std::string&) { ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); },
+       Outcome::ReadAsEmpty},
+      // Held open from before the read and written only once it waits: the
+      // read waits for the data instead of finding none yet.
+      {"a FIFO written late",
+       [](const std::string& name, const std::string& valid) {
+         ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+         const int fd = ::open(name.c_str(), O_RDWR);
+         ASSERT_GE(fd, 0);
+         std::thread([fd, valid] {
+           std::this_thread::sleep_for(std::chrono::milliseconds(200));
+           EXPECT_EQ(::write(fd, valid.data(), valid.size()), static_cast<ssize_t>(valid.size()));
+           ::close(fd);
+         }).detach();
+       },
+       Outcome::Read},
+  };
+  for (const SourceCase& c : cases) {
+    for (const bool table : {false, true}) {
+      const std::string name = table ? "kty.tab" : "1.cfg";
+      SCOPED_TRACE(std::string(c.what) + " as " + name);
+      test::ScratchDir dir;
+      if (table) test::ScratchDir::copyStation();
+      std::filesystem::remove(name);
+      c.make(name, table ? numbers(256) : "1\r\n" + kLine + kParameters);
+      std::string refusal;
+      if (c.outcome == Outcome::TooLarge) refusal = name + ": larger than 1 MB, not a station file";
+      if (c.outcome == Outcome::ReadAsEmpty)
+        refusal = table ? "kty.tab: too few numbers: 0 of 256" : "1.cfg: ends before the channel count";
+      readWithinSeconds(
+          [&] {
+            try {
+              if (table) {
+                EXPECT_EQ(readCalibrationTables().ktyTable.entries[256], 256);
+              } else {
+                EXPECT_EQ(readStationConfiguration(name).parameters.pressureCorrection, -3.3f);
+              }
+              EXPECT_EQ(refusal, "") << "read, but should be refused";
+            } catch (const PlatformError& e) {
+              EXPECT_EQ(e.what(), refusal);
+              expectOneLine(e.what());
+            }
+          },
+          name);
     }
   }
 }

@@ -13,9 +13,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Answers: a run on the line with the defaults (port 1, 1.cfg), or a test run
-# (t.cfg) of one value set a period ("-4" minutes) writing wx.dat directly.
+# (t.cfg) of one value set a period ("-4" minutes) or of two (0.016 minutes,
+# 1.92 value sets) writing wx.dat directly.
 line_run=$'n\n\n\n'
 test_run=$'j\n-4\n\n\n\n\n\nwx.dat\nn\n\n'
+test_run_two_sets=$'j\n0.016\n\n\n\n\n\nwx.dat\nn\n\n'
 
 failures=0
 fail() {
@@ -23,6 +25,7 @@ fail() {
   failures=$((failures + 1))
 }
 
+megabyte=1048576
 all_bytes() { printf "$(printf '\\%03o' $(seq 0 255))"; }
 numbers() { for ((k = 1; k <= $1; k++)); do printf '%s\r\n' "${2:-$k}"; done; }
 
@@ -56,6 +59,9 @@ case_() {
   else
     [ -s "$dir/err" ] && fail "$name: said '$(cat "$dir/err")'"
     [ "$status" = 0 ] && ! grep -q . "$dir/wx.dat" 2>/dev/null && fail "$name: no data lines written"
+    # Every value is written with digits, a missing one as -99.9.
+    [ "$status" = 0 ] && grep -qiE 'inf|nan' "$dir/wx.dat" 2>/dev/null &&
+      fail "$name: a value without digits: $(grep -m1 -iE 'inf|nan' "$dir/wx.dat")"
   fi
   ((failures == before)) && echo "ok: $name"
 }
@@ -77,10 +83,17 @@ case_ inf_in_baro "$line_run" 1 'wx42: baro.tab: number 1 of 256: not a number: 
   '{ printf "inf\r\n"; numbers 255; } >baro.tab'
 case_ short_baro "$line_run" 1 'wx42: baro.tab: too few numbers: 255 of 256' 'numbers 255 >baro.tab'
 case_ missing_lux "$line_run" 1 'wx42: lux.tab: No such file or directory' 'rm lux.tab'
+case_ cfg_past_1_mb "$line_run" 1 'wx42: 1.cfg: larger than 1 MB, not a station file' \
+  '{ cat "$station/1.cfg"; head -c $megabyte /dev/zero | tr "\0" " "; } >1.cfg'
+case_ kty_is_dev_zero "$line_run" 1 'wx42: kty.tab: larger than 1 MB, not a station file' 'ln -sf /dev/zero kty.tab'
+# A FIFO nobody writes reads as an empty file instead of holding the start.
+case_ lux_is_a_fifo "$line_run" 1 'wx42: lux.tab: too few numbers: 0 of 256' 'rm lux.tab && mkfifo lux.tab'
 
 # Read and used as written.
 case_ huge_and_negative_tables "$test_run" 0 '' \
   'numbers 256 3.4028234e38 >kty.tab && numbers 256 -3.4e38 >lux.tab && numbers 300 -40 >hyg.tab'
+# Two value sets of the largest float sum past the float range.
+case_ huge_tables_two_sets "$test_run_two_sets" 0 '' 'numbers 256 3.4028234e38 >kty.tab'
 case_ unknown_types_and_colours "$test_run" 0 '' \
   'printf "4\r\n1xFremd x     99\r\n2TLuft  C     -3\r\n3tBoden C     16\r\n4hLicht %%    255\r\n1,1,3,0,0.138,-3.3\r\n" >t.cfg'
 

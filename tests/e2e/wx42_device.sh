@@ -2,7 +2,8 @@
 # The serial device goes away. First a hang-up with the device replaced (a USB
 # adapter re-enumerating: a new device behind the same name): wx42 re-opens it
 # and goes on. Then the device is gone for good: wx42 ends with status 1 and one
-# line naming the device, and every line it wrote is in the data file on disk.
+# line saying the device went away (no set-up hint: the name was right), and
+# every line it wrote is in the data file on disk.
 source "$(dirname "$0")/wx42_lib.sh" "$@"
 
 rate=40
@@ -20,7 +21,8 @@ stop_station
 wait_exit 20
 [ "$wx_status" = 1 ] || fail "a device gone for good ended with status $wx_status"
 [ "$(lines "$work/wx42.err")" = 1 ] || fail "not one line on standard error"
-grep -q "^wx42: $link: " "$work/wx42.err" || fail "the message does not name the device: $(cat "$work/wx42.err")"
+grep -q "^wx42: $link: device went away (.*)$" "$work/wx42.err" ||
+  fail "the message does not say the device went away: $(cat "$work/wx42.err")"
 data=$run_dir/device.dat
 cmp -s "$ram" "$data" || fail "the data file differs from the RAM drive"
 data_fields "$data" >/dev/null || fail "a broken line"

@@ -232,6 +232,74 @@ TEST_F(SerialPortTest, OpenFailuresNameTheDevice) {
   EXPECT_THROW(strict.open("COM1:2400,N,8,1,RS,CS1000,DS,CD"), PlatformError);
 }
 
+// An adapter unplugged during the run: re-opening the device that was there
+// says it went away; the set-up hints are for a device never opened.
+TEST_F(SerialPortTest, ADeviceGoneForGoodIsReportedAsGone) {
+  const auto dir = std::filesystem::temp_directory_path() / ("wx-serial-gone-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto link = dir / "station";
+  std::filesystem::create_symlink(pty.slave, link);
+  options.comPaths[1] = link.string();
+  options.comPaths[2] = (dir / "never").string();
+  PosixSerialPort port(options, presenter);
+  port.open(kCom1);
+  pty.send({7});
+  EXPECT_EQ(readAll(port, 1), std::vector<int>{7});
+  pty.hangUp();
+  std::filesystem::remove(link);  // udev takes the adapter's name away
+  EXPECT_FALSE(port.readByte().ok);
+  port.close();
+
+  const std::string hint = ": No such file or directory (name the device with --com1, --com2 or --com3)";
+  PosixSerialPort fresh(options, presenter);
+  struct Case {
+    const char* what;
+    PosixSerialPort& port;
+    const char* text;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"the device this port had open", port, kCom1, link.string() + ": device went away (No such file or directory)"},
+      {"a device this port never had open", port, "COM2:2400,N,8,1,RS,CS,DS,CD", (dir / "never").string() + hint},
+      {"the device, by a port that never had it open", fresh, kCom1, link.string() + hint},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.port.open(c.text);
+      ADD_FAILURE() << "opened";
+    } catch (const PlatformError& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+    EXPECT_FALSE(c.port.isOpen());
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SerialOpenFailure, OnlyAMissingDeviceOpenedBeforeWentAway) {
+  struct Case {
+    int error;
+    bool openedBefore;
+    std::string message;
+  };
+  const std::string path = "/dev/ttyUSB0";
+  const std::vector<Case> cases{
+      {ENOENT, true, path + ": device went away (No such file or directory)"},
+      {ENODEV, true, path + ": device went away (No such device)"},
+      {ENXIO, true, path + ": device went away (No such device or address)"},
+      {EIO, true, path + ": device went away (Input/output error)"},
+      {ENOENT, false, path + ": No such file or directory (name the device with --com1, --com2 or --com3)"},
+      {ENODEV, false, path + ": No such device"},
+      {EBUSY, true, path + ": Device or resource busy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(describeOpenFailure(path, c.error, c.openedBefore), c.message);
+  }
+  // A device back with other permissions still gets the hint on the group.
+  EXPECT_NE(describeOpenFailure(path, EACCES, true).find("sudo usermod -aG"), std::string::npos);
+}
+
 TEST(SerialOpenFailure, MissingPermissionNamesTheOwningGroup) {
   char name[] = "/tmp/wx-ttyXXXXXX";
   const int fd = ::mkstemp(name);
@@ -241,7 +309,7 @@ TEST(SerialOpenFailure, MissingPermissionNamesTheOwningGroup) {
   ASSERT_EQ(::stat(name, &st), 0);
   const group* g = ::getgrgid(st.st_gid);
   ASSERT_NE(g, nullptr);
-  const std::string message = describeOpenFailure(name, EACCES);
+  const std::string message = describeOpenFailure(name, EACCES, false);
   ::unlink(name);
   EXPECT_EQ(message.rfind(std::string(name) + ": Permission denied", 0), 0u) << message;
   EXPECT_NE(message.find("sudo usermod -aG " + std::string(g->gr_name) + " $USER"), std::string::npos) << message;

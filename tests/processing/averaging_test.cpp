@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
+#include "platform/number_format.h"
 #include "processing/conversion.h"
 #include "support/fakes.h"
 
@@ -277,6 +281,82 @@ TEST_F(Averaging, WindSpeed) {
   EXPECT_NEAR(300.0f * 1.26f / 60.0f, 6.3f, 1e-5f);
   EXPECT_NEAR(300.0f * 0.8f / 60.0f, 4.0f, 1e-5f);
   EXPECT_NE(180.0f / 237.0f * 0.8f / 60.0f, static_cast<float>(180.0 / 237.0 * 0.8 / 60.0));
+}
+
+// Tables may hold anything up to the float limit, and two value sets of such
+// entries sum past it (+inf and -inf make nan). Every value written to a data
+// line or shown in the table is then the marker -99.9, so the line keeps its
+// layout; values within the range stay as they are.
+TEST_F(Averaging, MeansBeyondTheFloatRangeAreMarkedMissing) {
+  const float largest = std::numeric_limits<float>::max();
+  // Byte 1: the largest float, 2: its negative, 3: just below -235 (the Magnus
+  // exponent overflows), 4: 50.
+  for (CalibrationTable* t : {&tables.ktyTable, &tables.baroTable, &tables.hygTable, &tables.luxTable}) {
+    t->entries[1] = largest;
+    t->entries[2] = -largest;
+    t->entries[4] = 50.0f;
+  }
+  tables.ktyTable.entries[3] = -235.001f;
+  parameters.temperatureChannel = 1;
+  parameters.offsetChannel = 2;  // the balance: channel 2 less channel 1
+
+  struct Case {
+    const char* what;
+    std::string types;                 // channels 1-8
+    std::vector<int> first, second;    // the period's two value sets, from channel 1
+    std::vector<int> markedChannels;
+    bool balanceMarked;
+    bool humidityMarked = false;       // vapour pressure and dew point
+    float offsetValue = 0;
+    float pulseSumBefore = 0;          // the wind speed is marked when it is not 0
+  };
+  const std::vector<Case> cases = {
+      {"a temperature summed past the limit", "t0000000", {1}, {1}, {1}, true},
+      {"opposite limits cancel", "t0000000", {1}, {2}, {}, false},
+      {"light past the limit in every set", "h0000000", {1}, {1}, {1}, true},
+      {"light at +inf, then -inf", "h0000000", {1}, {2}, {1}, true},
+      {"pressure compensated with an infinite mean", "td000000", {1, 4}, {1, 4}, {1, 2}, true},
+      {"a balance of two finite means", "tt000000", {2, 1}, {0, 0}, {}, true, false, largest / 2},
+      {"vapour pressure past the limit", "tf000000", {3, 4}, {3, 4}, {}, false, true},
+      {"vapour pressure at infinity times no humidity", "tf000000", {3, 0}, {3, 0}, {}, false, true},
+      {"a pulse sum past the limit", "00000000", {}, {}, {}, false, false, 0, largest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m = MeasurementState{};
+    for (int i = 1; i <= 8; ++i) channel(i, c.types[static_cast<std::size_t>(i - 1)]);
+    parameters.compensationChannel = 1;
+    parameters.offsetValue = c.offsetValue;
+    m.pulseSum = c.pulseSumBefore;
+    startPeriod(m);
+    for (std::vector<int> set : {c.first, c.second}) {
+      set.resize(8, 0);
+      valueSet(set);
+    }
+    finish();
+
+    std::string line;  // the data line's fields after date and time, then more shown values
+    for (int i = 1; i <= 8; ++i) {
+      const bool marked = std::count(c.markedChannels.begin(), c.markedChannels.end(), i) > 0;
+      EXPECT_EQ(m.channelMean[i] == -99.9f, marked) << "channel " << i << ": " << m.channelMean[i];
+      line += formatPicture(m.channelMean[i], "#####.#");
+    }
+    line += formatPicture(m.windSpeed, "####.#");
+    EXPECT_EQ(m.balance == -99.9f, c.balanceMarked) << m.balance;
+    EXPECT_EQ(m.vapourPressure == -99.9f && m.dewPoint == -99.9f, c.humidityMarked)
+        << m.vapourPressure << " " << m.dewPoint;
+    const bool windMarked = c.pulseSumBefore != 0;
+    EXPECT_EQ(m.windSpeed == -99.9f && m.pulseRate == -99.9f, windMarked) << m.windSpeed << " " << m.pulseRate;
+
+    // A marked field is "  -99.9" in its own width; no field shows inf or nan.
+    for (int i : c.markedChannels) EXPECT_EQ(line.substr(static_cast<std::size_t>(7 * (i - 1)), 7), "  -99.9");
+    if (windMarked) {
+      EXPECT_EQ(line.substr(56, 6), " -99.9");
+    }
+    for (float shown : {m.balance, m.vapourPressure, m.dewPoint}) line += formatPicture(shown, "####.#");
+    EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+    EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "support/fakes.h"
@@ -125,6 +126,29 @@ TEST_F(Tendency, AgesUseTheClockReadDuringTheSearch) {
   updatePressureTendency(history, m, channels, stepping);
   EXPECT_EQ(history.entries[180].sampleTime, 11679.0f);
   EXPECT_EQ(history.pressureTendency, 2.0f);
+}
+
+// Pressure means near the float limits (a table with such entries) differ by
+// more than a float holds; the tendency is then the marker of a missing value,
+// and differences within the range stay exact.
+TEST_F(Tendency, ADifferenceBeyondTheFloatRangeIsMarkedMissing) {
+  const float largest = std::numeric_limits<float>::max();
+  struct Case {
+    float before, now, tendency;
+  };
+  const std::vector<Case> cases = {
+      {-largest, largest, -99.9f},
+      {largest, -largest, -99.9f},
+      {largest / 2, -largest / 2, -largest},
+      {largest, largest, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.before << " then " << c.now);
+    history = PressureHistory{};
+    update(1000, c.before);
+    update(11800, c.now);
+    EXPECT_EQ(history.pressureTendency, c.tendency);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "recording/temp_dir.h"
 #include "support/fakes.h"
 
@@ -233,6 +235,36 @@ TEST_F(ValueTableTest, RepaintInMidPeriodShowsTheRunningCountsAndRecordsNothing)
   EXPECT_EQ(poorReception, 1);
   EXPECT_EQ(contentOf("96042314.dat"), "");  // a repaint writes no line
   EXPECT_FALSE(recording.lineWritten);
+}
+
+// Means past the float range reach the table as -99.9 (the averaging marks
+// them); what the table works out from finite means must not show inf or nan
+// either, so every cell keeps its width.
+TEST_F(ValueTableTest, ValuesBeyondTheFloatRangeShowTheMarker) {
+  const float largest = std::numeric_limits<float>::max();
+  struct Case {
+    const char* what;
+    float temperature, pressure, height;
+    std::string pressureCell, seaLevelCell;  // each cell's six characters
+  };
+  const std::vector<Case> cases = {
+      {"a marked pressure mean", 15.0f, -99.9f, 460, " -99.9", "-105.5"},
+      // The later cells print over the rest of the too wide pressure.
+      {"sea level past the limit", 15.0f, largest, 460, "%34028", " -99.9"},
+      {"an air column at 0 K", -273.0f, 950.0f, 0, " 950.0", " -99.9"},
+      {"an air column just above 0 K, up high", -274.38f, 950.0f, 460, " 950.0", " -99.9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console = Console();
+    console.graphicsScreen();
+    m.channelMean[1] = c.temperature;
+    m.channelMean[2] = c.pressure;
+    settings.stationHeight = c.height;
+    repaint();
+    EXPECT_EQ(at(55, 8, 6), c.pressureCell);
+    EXPECT_EQ(at(57, 8, 6), c.seaLevelCell);
+  }
 }
 
 }  // namespace
