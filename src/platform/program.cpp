@@ -103,6 +103,7 @@ Outcome run(const PlatformOptions& options, const std::string& name,
     body(ctx);
   } catch (const ProgramEnd& end) {
     outcome.status = end.status;
+    outcome.message = end.message;
     callOnEnd = false;
   } catch (const Interrupted&) {
   } catch (const EndOfInput&) {

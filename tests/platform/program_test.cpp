@@ -81,7 +81,8 @@ TEST_F(ProgramTest, EveryWayOfEndingHasItsStatusMessageAndLastSave) {
   const std::vector<Case> cases = {
       {"normal", [](ProgramContext&) {}, 0, "", true},
       {"stop key", [](ProgramContext&) { throw ProgramEnd{0}; }, 0, "", false},
-      {"given up", [](ProgramContext&) { throw ProgramEnd{3}; }, 3, "", false},
+      {"given up", [](ProgramContext&) { throw ProgramEnd{3, "no agreement"}; }, 3, "wx42: no agreement\n", false},
+      {"given up silently", [](ProgramContext&) { throw ProgramEnd{3}; }, 3, "", false},
       {"interrupt", [](ProgramContext&) { throw Interrupted{}; }, 0, "", true},
       {"end of input", [](ProgramContext& c) { c.platform.keyboard.waitKey(); }, 0, "wx42: Eingabe beendet\n", true},
       {"failure", [](ProgramContext&) { throw PlatformError("1.cfg: No such file or directory"); }, 1,
