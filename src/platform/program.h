@@ -31,10 +31,11 @@ struct ProgramContext {
 };
 
 // Parses argv (--help and --version answer and return 0), sets everything up,
-// runs body, and maps how it ended to an exit status: 0 for a normal end,
-// Ctrl-C, SIGTERM, a closed window or the end of scripted input; ProgramEnd's
-// status; 1 for a PlatformError; 2 for bad options. A PlatformError, and a
-// ProgramEnd with a message, leave one line "<name>: <message>" on standard error.
+// runs body, and maps how it ended to an exit status: 0 for a normal end, a
+// stop signal (Ctrl-C, SIGTERM and the others in signals.h), a closed window or
+// the end of scripted input; ProgramEnd's status; 1 for a PlatformError; 2 for
+// bad options. A PlatformError, and a ProgramEnd with a message, leave one line
+// "<name>: <message>" on standard error.
 int runProgram(int argc, char** argv, const ProgramInfo& info, const std::function<void(ProgramContext&)>& body);
 
 }  // namespace wx

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -168,17 +169,51 @@ TEST_F(ProgramTest, CommandLineAnswersWithoutRunningTheBody) {
   EXPECT_FALSE(ran);
 }
 
+// Each of these would end the program on the spot, without its last copy.
+TEST_F(ProgramTest, SignalsEndTheProgramCleanlyOrAreIgnored) {
+  struct Case {
+    int sig;
+    bool stops;  // or the program goes on
+  };
+  const Case cases[] = {
+      {SIGINT, true},  {SIGTERM, true}, {SIGHUP, true},  {SIGQUIT, true},
+      {SIGUSR1, true}, {SIGUSR2, true}, {SIGALRM, true}, {SIGPIPE, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.sig));
+    int onEndCalls = 0;
+    bool wentOn = false;
+    const int status = run({"--display", "headless"}, [&](ProgramContext& ctx) {
+      ctx.onEnd = [&] { ++onEndCalls; };
+      raise(c.sig);
+      // A stop ends the wait at once; a long wait here is a signal not taken as one.
+      waitFdReadable(-1, c.stops ? 10000 : 10);
+      wentOn = true;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(onEndCalls, 1);
+    EXPECT_EQ(wentOn, !c.stops);
+    clearStopRequest();
+  }
+}
+
 TEST_F(ProgramTest, SignalHandlersAreGivenBackAfterTheRun) {
-  struct sigaction before {};
-  sigaction(SIGINT, nullptr, &before);
-  run({"--display", "headless"}, [](ProgramContext&) {
-    struct sigaction during {};
-    sigaction(SIGINT, nullptr, &during);
-    EXPECT_NE(during.sa_handler, SIG_DFL);
+  const std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGWINCH, SIGPIPE};
+  std::vector<struct sigaction> before(signals.size());
+  for (std::size_t i = 0; i < signals.size(); ++i) sigaction(signals[i], nullptr, &before[i]);
+  run({"--display", "headless"}, [&](ProgramContext&) {
+    for (int sig : signals) {
+      struct sigaction during {};
+      sigaction(sig, nullptr, &during);
+      EXPECT_NE(during.sa_handler, SIG_DFL) << strsignal(sig);
+    }
   });
-  struct sigaction after {};
-  sigaction(SIGINT, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  for (std::size_t i = 0; i < signals.size(); ++i) {
+    struct sigaction after {};
+    sigaction(signals[i], nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before[i].sa_handler) << strsignal(signals[i]);
+  }
 }
 
 }  // namespace
