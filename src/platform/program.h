@@ -38,4 +38,14 @@ struct ProgramContext {
 // "<name>: <message>" on standard error.
 int runProgram(int argc, char** argv, const ProgramInfo& info, const std::function<void(ProgramContext&)>& body);
 
+// Ends the process at once, from wherever it is: what is left of the running
+// program's end steps (onEnd's last copy, the snapshot) runs, one line
+// "<name>: <message>" goes to standard error, and the process exits with
+// status. A failure the program was already ending with keeps its line and
+// status. For failures reported inside a C library's callback, which no
+// exception may cross and after which the library would end the process
+// itself (a lost connection to the display). Neither the screen nor SDL is
+// touched again.
+[[noreturn]] void endProgramNow(int status, const char* message) noexcept;
+
 }  // namespace wx

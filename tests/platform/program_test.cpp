@@ -59,6 +59,18 @@ class ProgramTest : public ::testing::Test {
     err = GetCapturedStderr();
     return status;
   }
+  // As run, with standard error going to the file "err": for a run that ends
+  // the process (in a death test's child).
+  void runWithErrorsToFile(std::vector<std::string> args, const std::function<void(ProgramContext&)>& body) {
+    const int fd = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    close(fd);
+    args.insert(args.begin(), "wx42");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    runProgram(static_cast<int>(args.size()), argv.data(), kInfo, body);
+  }
   std::string read(const std::string& name) {
     std::ifstream in(dir / name, std::ios::binary);
     std::stringstream s;
@@ -167,6 +179,70 @@ TEST_F(ProgramTest, CommandLineAnswersWithoutRunningTheBody) {
   unsetenv("SDL_VIDEODRIVER");
   EXPECT_EQ(err.rfind("wx42: window: ", 0), 0u) << err;
   EXPECT_FALSE(ran);
+}
+
+// A lost display is reported inside Xlib, where nothing may be thrown and from
+// where the process must not return: the end steps run there and then.
+TEST_F(ProgramTest, EndingNowRunsTheEndStepsLeftOnceAndSaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(ProgramContext&, std::function<void()> mark)> body;  // mark: onEnd has begun
+    int status;
+    std::string err;
+    bool onEnd;
+  };
+  const auto lost = [] { endProgramNow(1, "lost the connection to the display"); };
+  const std::vector<Case> cases = {
+      {"in the body",
+       [&](ProgramContext& ctx, std::function<void()> mark) {
+         ctx.onEnd = mark;
+         lost();
+       },
+       1, "wx42: lost the connection to the display\n", true},
+      {"its own status", [](ProgramContext&, std::function<void()>) { endProgramNow(4, "gone"); }, 4, "wx42: gone\n",
+       false},
+      {"in the last copy",
+       [&](ProgramContext& ctx, std::function<void()> mark) {
+         ctx.onEnd = [=] {
+           mark();
+           lost();
+         };
+       },
+       1, "wx42: lost the connection to the display\n", true},
+      {"after a failure",
+       [&](ProgramContext& ctx, std::function<void()> mark) {
+         ctx.onEnd = [=] {
+           mark();
+           lost();
+         };
+         throw PlatformError("/tmp/x.dat: No space left on device");
+       },
+       1, "wx42: /tmp/x.dat: No space left on device\n", true},
+      {"after the stop key",
+       [&](ProgramContext& ctx, std::function<void()> mark) {
+         ctx.onEnd = mark;
+         ctx.snapshot = [snapshot = ctx.snapshot, lost] {
+           snapshot();
+           lost();
+         };
+         throw ProgramEnd{0};
+       },
+       1, "wx42: lost the connection to the display\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "onEnd");
+    fs::remove(dir / "s.txt");
+    const auto body = [&](ProgramContext& ctx) {
+      ctx.platform.console.print(c.name);
+      c.body(ctx, [this] { std::ofstream(dir / "onEnd", std::ios::app) << "x"; });
+    };
+    EXPECT_EXIT(runWithErrorsToFile({"--display", "headless", "--snapshot", (dir / "s.txt").string()}, body),
+                ::testing::ExitedWithCode(c.status), "");
+    EXPECT_EQ(read("err"), c.err);
+    EXPECT_EQ(read("onEnd"), c.onEnd ? "x" : "");
+    EXPECT_EQ(read("s.txt").substr(0, std::string(c.name).size() + 1), std::string(c.name) + "\n");
+  }
 }
 
 // Each of these would end the program on the spot, without its last copy.
