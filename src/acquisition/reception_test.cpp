@@ -65,8 +65,9 @@ void runReceptionTest(Platform& platform, RunRecord& run) {
       console.setColour(0, 12);
       console.print("         Schlechter Empfang, Abbruch bel. Taste");
       alarmSiren(console, platform.keyboard, platform.tones, run.tolerance);
-      // Reception failed: the program ends without acquiring, with a failure status.
-      throw ProgramEnd{1};
+      // Reception failed: the program ends without acquiring, with a failure status
+      // and a reason for whoever reads the log of a recorder that did not start.
+      throw ProgramEnd{1, "no two agreeing value sets from the station in 30 tries; check the receiver and the link"};
     }
     if (!mismatch) return;
     // The previous positions stay: the next set is compared with this one.

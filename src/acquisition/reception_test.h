@@ -9,7 +9,8 @@ namespace wx {
 
 // Returns when the test has passed, the port open and the last value set in
 // run.measurement.currentSet. After thirty value sets without agreement it
-// shows the message, sounds the siren until a key and throws ProgramEnd{1}.
+// shows the message, sounds the siren until a key and throws ProgramEnd{1}
+// with the reason for standard error.
 void runReceptionTest(Platform& platform, RunRecord& run);
 
 }  // namespace wx

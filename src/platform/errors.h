@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace wx {
 
@@ -15,8 +16,11 @@ class PlatformError : public std::runtime_error {
 };
 
 // A deliberate end of the program (the stop key, the reception test giving up).
+// A non-zero status comes with message, one English line telling why.
 struct ProgramEnd {
-  int status = 0;
+  explicit ProgramEnd(int status = 0, std::string message = {}) : status(status), message(std::move(message)) {}
+  int status;
+  std::string message;  // printed as "<name>: <message>"; empty: nothing
 };
 
 // The user ended the program from outside: Ctrl-C, SIGTERM, or the window closed.

@@ -2,12 +2,16 @@
 // terminal is given back, the recording saved and the reason told exactly once.
 #include "platform/program.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <exception>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -55,9 +59,9 @@ struct Outcome {
   std::string message;  // printed as "<name>: <message>"
 
   // A failure while ending counts unless the program is failing already.
-  void failure(const std::string& what) {
+  void failure(const std::string& what, int code = 1) {
     if (status != 0 && !message.empty()) return;
-    status = 1;
+    status = code;
     message = what;
   }
 };
@@ -74,9 +78,44 @@ void endStep(Outcome& outcome, F&& step) {
   }
 }
 
+// One running program as endProgramNow sees it.
+struct Frame {
+  const std::string& name;
+  Outcome& outcome;
+  ProgramContext* ctx = nullptr;  // once the platform is set up
+  // The end steps not yet begun. Each runs at most once, also when one of them
+  // is cut short by endProgramNow: that one then runs only those after it.
+  bool onEndDue = true;
+  bool snapshotDue = true;
+};
+
+// Process-wide, because what reaches endProgramNow is: a C library's callback
+// (Xlib's for a lost display) has no way to be handed a frame.
+Frame* gFrame = nullptr;
+
+class RunningFrame {
+ public:
+  explicit RunningFrame(Frame& frame) : outer_(gFrame) { gFrame = &frame; }
+  ~RunningFrame() { gFrame = outer_; }
+  RunningFrame(const RunningFrame&) = delete;
+  RunningFrame& operator=(const RunningFrame&) = delete;
+
+ private:
+  Frame* outer_;
+};
+
+void runEndSteps(Frame& frame) {
+  if (!frame.ctx) return;
+  ProgramContext& ctx = *frame.ctx;
+  if (std::exchange(frame.onEndDue, false) && ctx.onEnd) endStep(frame.outcome, [&] { ctx.onEnd(); });
+  if (std::exchange(frame.snapshotDue, false)) endStep(frame.outcome, [&] { ctx.snapshot(); });
+}
+
 Outcome run(const PlatformOptions& options, const std::string& name,
             const std::function<void(ProgramContext&)>& body) {
   Outcome outcome;
+  Frame frame{name, outcome};
+  const RunningFrame running(frame);
   Console console;
   SignalHandlers signals;
   std::unique_ptr<Presenter> presenter;
@@ -98,12 +137,14 @@ Outcome run(const PlatformOptions& options, const std::string& name,
     if (!options.snapshotPath.empty()) writeSnapshot(console, options.snapshotPath);
   };
 
-  bool callOnEnd = true;
+  frame.ctx = &ctx;
+
   try {
     body(ctx);
   } catch (const ProgramEnd& end) {
     outcome.status = end.status;
-    callOnEnd = false;
+    outcome.message = end.message;
+    frame.onEndDue = false;
   } catch (const Interrupted&) {
   } catch (const EndOfInput&) {
     outcome.message = "Eingabe beendet";
@@ -112,13 +153,28 @@ Outcome run(const PlatformOptions& options, const std::string& name,
   } catch (...) {
     outcome.failure("unexpected failure");
   }
-  if (callOnEnd && ctx.onEnd) endStep(outcome, [&] { ctx.onEnd(); });
-  endStep(outcome, [&] { ctx.snapshot(); });
+  runEndSteps(frame);
   presenter->shutdown();
   return outcome;
 }
 
 }  // namespace
+
+void endProgramNow(int status, const char* message) noexcept {
+  Frame* frame = gFrame;
+  if (!frame) {  // no program frame around this process (a test of a presenter alone)
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message);
+    std::fflush(nullptr);
+    _exit(status);
+  }
+  frame->outcome.failure(message, status);
+  runEndSteps(*frame);
+  std::fprintf(stderr, "%s: %s\n", frame->name.c_str(), frame->outcome.message.c_str());
+  std::fflush(nullptr);
+  // Not exit(): the destructors and exit handlers of SDL and of the program
+  // would talk to what has just failed.
+  _exit(frame->outcome.status);
+}
 
 int runProgram(int argc, char** argv, const ProgramInfo& info, const std::function<void(ProgramContext&)>& body) {
   const char* name = info.name.c_str();

@@ -31,10 +31,21 @@ struct ProgramContext {
 };
 
 // Parses argv (--help and --version answer and return 0), sets everything up,
-// runs body, and maps how it ended to an exit status: 0 for a normal end,
-// Ctrl-C, SIGTERM, a closed window or the end of scripted input; ProgramEnd's
-// status; 1 with one line "<name>: <message>" on standard error for a
-// PlatformError; 2 for bad options.
+// runs body, and maps how it ended to an exit status: 0 for a normal end, a
+// stop signal (Ctrl-C, SIGTERM and the others in signals.h), a closed window or
+// the end of scripted input; ProgramEnd's status; 1 for a PlatformError; 2 for
+// bad options. A PlatformError, and a ProgramEnd with a message, leave one line
+// "<name>: <message>" on standard error.
 int runProgram(int argc, char** argv, const ProgramInfo& info, const std::function<void(ProgramContext&)>& body);
+
+// Ends the process at once, from wherever it is: what is left of the running
+// program's end steps (onEnd's last copy, the snapshot) runs, one line
+// "<name>: <message>" goes to standard error, and the process exits with
+// status. A failure the program was already ending with keeps its line and
+// status. For failures reported inside a C library's callback, which no
+// exception may cross and after which the library would end the process
+// itself (a lost connection to the display). Neither the screen nor SDL is
+// touched again.
+[[noreturn]] void endProgramNow(int status, const char* message) noexcept;
 
 }  // namespace wx

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/errors.h"
@@ -20,8 +21,31 @@ volatile std::sig_atomic_t gStop = 0;
 volatile std::sig_atomic_t gResize = 0;
 int gPipe[2] = {-1, -1};
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
-struct sigaction gPrevious[sizeof kSignals / sizeof kSignals[0]];
+enum class Reaction { stop, resize, ignore };
+
+struct HandledSignal {
+  int sig;
+  Reaction reaction;
+};
+
+constexpr HandledSignal kSignals[] = {
+    {SIGINT, Reaction::stop},
+    {SIGTERM, Reaction::stop},
+    {SIGHUP, Reaction::stop},
+    // Their default is to end the process on the spot (SIGQUIT with a core
+    // dump); a stray kill or a timer a library forgot would lose every line
+    // since the last copy.
+    {SIGQUIT, Reaction::stop},
+    {SIGUSR1, Reaction::stop},
+    {SIGUSR2, Reaction::stop},
+    {SIGALRM, Reaction::stop},
+    {SIGWINCH, Reaction::resize},
+    // A write to a pipe whose reader has gone (the output piped into a logger
+    // that ended) would end the program silently; ignored, the write fails
+    // with EPIPE and is reported like any other failure.
+    {SIGPIPE, Reaction::ignore},
+};
+struct sigaction gPrevious[std::size(kSignals)];
 
 extern "C" void onSignal(int sig) {
   const int savedErrno = errno;
@@ -59,20 +83,20 @@ void drainPipe() {
 SignalHandlers::SignalHandlers() {
   makePipe();
   struct sigaction sa {};
-  sa.sa_handler = onSignal;
   sigemptyset(&sa.sa_mask);
-  int i = 0;
-  for (int sig : kSignals) {
+  std::size_t i = 0;
+  for (const HandledSignal& s : kSignals) {
+    sa.sa_handler = s.reaction == Reaction::ignore ? SIG_IGN : onSignal;
     // A stop signal interrupts a blocking call elsewhere (EINTR) instead of
     // letting it sleep on; a size change must not disturb anyone.
-    sa.sa_flags = sig == SIGWINCH ? SA_RESTART : 0;
-    sigaction(sig, &sa, &gPrevious[i++]);
+    sa.sa_flags = s.reaction == Reaction::stop ? 0 : SA_RESTART;
+    sigaction(s.sig, &sa, &gPrevious[i++]);
   }
 }
 
 SignalHandlers::~SignalHandlers() {
-  int i = 0;
-  for (int sig : kSignals) sigaction(sig, &gPrevious[i++], nullptr);
+  std::size_t i = 0;
+  for (const HandledSignal& s : kSignals) sigaction(s.sig, &gPrevious[i++], nullptr);
 }
 
 bool stopRequested() { return gStop != 0; }

@@ -1,13 +1,16 @@
-// Stop signals (Ctrl-C, SIGTERM, a hung-up terminal) and window-size changes.
-// A handler only sets a flag and wakes a self-pipe; the waits of the presenters
-// look at both and throw Interrupted, so the program ends through the one normal
-// way out, with the screen restored and the recording saved.
+// Stop signals (Ctrl-C, SIGTERM, a hung-up terminal, and the other signals whose
+// default would kill the program unsaved) and window-size changes. A handler
+// only sets a flag and wakes a self-pipe; the waits of the presenters look at
+// both and throw Interrupted, so the program ends through the one normal way
+// out, with the screen restored and the recording saved.
 #pragma once
 
 namespace wx {
 
-// Installs the handlers for SIGINT, SIGTERM, SIGHUP and SIGWINCH for its lifetime
-// and puts the previous ones back afterwards.
+// For its lifetime: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2 and
+// SIGALRM stop the program, SIGWINCH is taken as a size change, SIGPIPE is
+// ignored (a write to a closed pipe fails instead). Puts the previous
+// dispositions back afterwards.
 class SignalHandlers {
  public:
   SignalHandlers();

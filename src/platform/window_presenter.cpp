@@ -1,16 +1,30 @@
 #include "platform/window_presenter.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/program.h"
 #include "platform/signals.h"
 #include "platform/window_keys.h"
 
 namespace wx {
 namespace {
+
+// Xlib tells of a lost connection to the X server (the server ended, the
+// network went) only through its I/O error handler, and ends the process with
+// status 1 when the handler returns, without the last copy of the recording.
+// The handler is one for the whole process, like a signal's, so it is set
+// while a window is open and the previous one put back afterwards.
+XIOErrorHandler gPreviousDisplayLossHandler = nullptr;
+
+extern "C" int onDisplayLost(Display*) {
+  // No exception may pass through Xlib, and no call may go back into it.
+  endProgramNow(1, "lost the connection to the display");
+}
 
 // Pixel rows looked at together for changes: one row of text cells.
 int bandHeight(const Console& console) { return console.mode() == ScreenMode::Text ? 16 : 8; }
@@ -48,6 +62,10 @@ WindowPresenter::WindowPresenter(const Console& console, const std::string& titl
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw PlatformError("window: " + reason);
   }
+  if (driver && std::strcmp(driver, "x11") == 0) {
+    gPreviousDisplayLossHandler = XSetIOErrorHandler(onDisplayLost);
+    watchingDisplay_ = true;
+  }
   SDL_StartTextInput();
   start_ = Clock::now();
   try {
@@ -66,6 +84,10 @@ void WindowPresenter::shutdown() {
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (watchingDisplay_) {
+    XSetIOErrorHandler(gPreviousDisplayLossHandler);
+    watchingDisplay_ = false;
+  }
 }
 
 void WindowPresenter::throwIfClosed() const {

@@ -20,7 +20,8 @@ namespace wx {
 class WindowPresenter : public Presenter {
  public:
   // Opens a window titled title. Throws PlatformError when SDL cannot open one
-  // (no display, no video driver).
+  // (no display, no video driver). While it is open, losing the connection to
+  // the X server ends the program at once with status 1 (endProgramNow).
   WindowPresenter(const Console& console, const std::string& title, int scale);
   ~WindowPresenter() override;
   WindowPresenter(const WindowPresenter&) = delete;
@@ -58,6 +59,7 @@ class WindowPresenter : public Presenter {
   int scale_;
   SDL_Window* window_ = nullptr;
   bool closed_ = false;       // the user closed the window
+  bool watchingDisplay_ = false;  // a lost X connection ends the program through its frame
   bool repaintAll_ = true;    // the window's content is unknown
   bool shownValid_ = false;
   ScreenImage shown_;         // what the window shows

@@ -136,6 +136,8 @@ TEST_F(ReceptionTest, GivesUpAtValueSet30WithTheSirenUntilAKey) {
     FAIL() << "returned";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.message,
+              "no two agreeing value sets from the station in 30 tries; check the receiver and the link");
   }
   EXPECT_TRUE(port.script.empty());
   EXPECT_EQ(port.opened.size(), 29u);  // at the start, then after sets 2 to 29

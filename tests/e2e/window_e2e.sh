@@ -3,7 +3,9 @@
 # into the window; a screenshot of the window equal to the screen model scaled
 # by 2; the keys "i" and "g" redrawing the charts without the balance bars;
 # closing the window ending the program with status 0 and the data file
-# complete. Exits 77 (skipped) where there is no Xvfb or xdotool.
+# complete; losing the X server ending it with status 1, one line on standard
+# error and the data file complete. Exits 77 (skipped) where there is no Xvfb
+# or xdotool.
 #
 # Usage: window_e2e.sh WX42 STATION_DIR
 set -euo pipefail
@@ -136,4 +138,40 @@ done <ram.before
 lengths=$(tr -d '\r' <e2e.dat | awk '{ print length($0) }' | sort -u)
 [ "$(wc -l <<<"$lengths")" -eq 1 ] || fail "data lines of different lengths: $lengths"
 [ "$(grep -c $'\r$' e2e.dat)" -eq "$(wc -l <e2e.dat)" ] || fail "data lines without CR LF"
-echo "PASS: $(wc -l <e2e.dat) data lines"
+closed_lines=$(wc -l <e2e.dat)
+
+# Losing the X server in the middle of a run ends wx42 with status 1 and one
+# line on standard error, after the last copy: the data file holds every line
+# of the RAM drive. A second run, ten value sets a second, one per period.
+"$wx42" --display window --test-rate 10 --seed 7 --ramdrive "$work/ram.lost" >out.log 2>err.log &
+wx_pid=$!
+window=$(timeout 20 xdotool search --sync --name '^wx42$' | head -n 1) || fail "no window for the second run"
+xdotool windowfocus --sync "$window"
+for answer in j 0.008 "" "" "" "" "" lost.dat "" ""; do
+  if [ -n "$answer" ]; then xdotool type --delay 20 "$answer"; fi
+  xdotool key Return
+done
+for _ in $(seq 300); do
+  [ -f ram.lost ] && [ "$(wc -l <ram.lost)" -ge 3 ] && break
+  kill -0 "$wx_pid" 2>/dev/null || fail "wx42 ended before losing the display"
+  sleep 0.1
+done
+[ -f ram.lost ] && [ "$(wc -l <ram.lost)" -ge 3 ] || fail "no lines on the RAM drive"
+[ ! -e lost.dat ] || fail "a data file before any copy"
+kill -KILL "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=""
+for _ in $(seq 100); do
+  kill -0 "$wx_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$wx_pid" 2>/dev/null && fail "losing the display did not end wx42"
+status=0
+wait "$wx_pid" || status=$?
+wx_pid=""
+[ "$status" -eq 1 ] || fail "exit status $status after losing the display"
+printf 'wx42: lost the connection to the display\n' | cmp -s - err.log ||
+  fail "standard error after losing the display is not the one line"
+[ -s lost.dat ] || fail "no data file after losing the display"
+cmp -s ram.lost lost.dat || fail "the data file differs from the RAM drive after losing the display"
+echo "PASS: $closed_lines data lines after closing the window, $(wc -l <lost.dat) after losing the display"

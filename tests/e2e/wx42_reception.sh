@@ -3,7 +3,8 @@
 # (but one-minute-and-a-bit periods of six value sets and a data file of our
 # own): the reception test passes and the acquisition records in step, also
 # with lost bytes and across a hang-up; a station that never agrees makes it
-# give up at value set thirty with the message and the siren.
+# give up at value set thirty with the message and the siren, and say why on
+# standard error.
 WX42=$1 STATIONSIM=$2 STATION=$3
 . "$(dirname "$0")/lib.sh"
 
@@ -68,4 +69,7 @@ run_wx42 40 x
 [ "$status" -eq 1 ] || fail "bad reception: status $status"
 [ ! -e e2e.dat ] || fail "bad reception: a data file was written"
 grep -q "Schlechter Empfang, Abbruch bel. Taste" w.txt || fail "bad reception: no message"
+# The screen is gone by then: standard error keeps the reason for a log.
+[ "$(cat wx42.err)" = "wx42: no two agreeing value sets from the station in 30 tries; check the receiver and the link" ] ||
+  fail "bad reception: standard error says: $(cat wx42.err)"
 echo ok

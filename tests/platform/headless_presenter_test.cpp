@@ -127,7 +127,7 @@ TEST_F(HeadlessTest, StopSignalEndsEveryWait) {
 }
 
 TEST_F(HeadlessTest, StopSignalWakesABlockedWaitAtOnce) {
-  for (int sig : {SIGTERM, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
     SignalHandlers handlers;
     std::thread killer([sig] {
       std::this_thread::sleep_for(50ms);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,6 +59,18 @@ class ProgramTest : public ::testing::Test {
     err = GetCapturedStderr();
     return status;
   }
+  // As run, with standard error going to the file "err": for a run that ends
+  // the process (in a death test's child).
+  void runWithErrorsToFile(std::vector<std::string> args, const std::function<void(ProgramContext&)>& body) {
+    const int fd = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    close(fd);
+    args.insert(args.begin(), "wx42");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    runProgram(static_cast<int>(args.size()), argv.data(), kInfo, body);
+  }
   std::string read(const std::string& name) {
     std::ifstream in(dir / name, std::ios::binary);
     std::stringstream s;
@@ -81,7 +94,8 @@ TEST_F(ProgramTest, EveryWayOfEndingHasItsStatusMessageAndLastSave) {
   const std::vector<Case> cases = {
       {"normal", [](ProgramContext&) {}, 0, "", true},
       {"stop key", [](ProgramContext&) { throw ProgramEnd{0}; }, 0, "", false},
-      {"given up", [](ProgramContext&) { throw ProgramEnd{3}; }, 3, "", false},
+      {"given up", [](ProgramContext&) { throw ProgramEnd{3, "no agreement"}; }, 3, "wx42: no agreement\n", false},
+      {"given up silently", [](ProgramContext&) { throw ProgramEnd{3}; }, 3, "", false},
       {"interrupt", [](ProgramContext&) { throw Interrupted{}; }, 0, "", true},
       {"end of input", [](ProgramContext& c) { c.platform.keyboard.waitKey(); }, 0, "wx42: Eingabe beendet\n", true},
       {"failure", [](ProgramContext&) { throw PlatformError("1.cfg: No such file or directory"); }, 1,
@@ -167,17 +181,115 @@ TEST_F(ProgramTest, CommandLineAnswersWithoutRunningTheBody) {
   EXPECT_FALSE(ran);
 }
 
+// A lost display is reported inside Xlib, where nothing may be thrown and from
+// where the process must not return: the end steps run there and then.
+TEST_F(ProgramTest, EndingNowRunsTheEndStepsLeftOnceAndSaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(ProgramContext&, std::function<void()> mark)> body;  // mark: onEnd has begun
+    int status;
+    std::string err;
+    bool onEnd;
+  };
+  const auto lost = [] { endProgramNow(1, "lost the connection to the display"); };
+  const std::vector<Case> cases = {
+      {"in the body",
+       [&](ProgramContext& ctx, std::function<void()> mark) {
+         ctx.onEnd = mark;
+         lost();
+       },
+       1, "wx42: lost the connection to the display\n", true},
+      {"its own status", [](ProgramContext&, std::function<void()>) { endProgramNow(4, "gone"); }, 4, "wx42: gone\n",
+       false},
+      {"in the last copy",
+       [&](ProgramContext& ctx, std::function<void()> mark) {
+         ctx.onEnd = [=] {
+           mark();
+           lost();
+         };
+       },
+       1, "wx42: lost the connection to the display\n", true},
+      {"after a failure",
+       [&](ProgramContext& ctx, std::function<void()> mark) {
+         ctx.onEnd = [=] {
+           mark();
+           lost();
+         };
+         throw PlatformError("/tmp/x.dat: No space left on device");
+       },
+       1, "wx42: /tmp/x.dat: No space left on device\n", true},
+      {"after the stop key",
+       [&](ProgramContext& ctx, std::function<void()> mark) {
+         ctx.onEnd = mark;
+         ctx.snapshot = [snapshot = ctx.snapshot, lost] {
+           snapshot();
+           lost();
+         };
+         throw ProgramEnd{0};
+       },
+       1, "wx42: lost the connection to the display\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "onEnd");
+    fs::remove(dir / "s.txt");
+    const auto body = [&](ProgramContext& ctx) {
+      ctx.platform.console.print(c.name);
+      c.body(ctx, [this] { std::ofstream(dir / "onEnd", std::ios::app) << "x"; });
+    };
+    EXPECT_EXIT(runWithErrorsToFile({"--display", "headless", "--snapshot", (dir / "s.txt").string()}, body),
+                ::testing::ExitedWithCode(c.status), "");
+    EXPECT_EQ(read("err"), c.err);
+    EXPECT_EQ(read("onEnd"), c.onEnd ? "x" : "");
+    EXPECT_EQ(read("s.txt").substr(0, std::string(c.name).size() + 1), std::string(c.name) + "\n");
+  }
+}
+
+// Each of these would end the program on the spot, without its last copy.
+TEST_F(ProgramTest, SignalsEndTheProgramCleanlyOrAreIgnored) {
+  struct Case {
+    int sig;
+    bool stops;  // or the program goes on
+  };
+  const Case cases[] = {
+      {SIGINT, true},  {SIGTERM, true}, {SIGHUP, true},  {SIGQUIT, true},
+      {SIGUSR1, true}, {SIGUSR2, true}, {SIGALRM, true}, {SIGPIPE, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.sig));
+    int onEndCalls = 0;
+    bool wentOn = false;
+    const int status = run({"--display", "headless"}, [&](ProgramContext& ctx) {
+      ctx.onEnd = [&] { ++onEndCalls; };
+      raise(c.sig);
+      // A stop ends the wait at once; a long wait here is a signal not taken as one.
+      waitFdReadable(-1, c.stops ? 10000 : 10);
+      wentOn = true;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(onEndCalls, 1);
+    EXPECT_EQ(wentOn, !c.stops);
+    clearStopRequest();
+  }
+}
+
 TEST_F(ProgramTest, SignalHandlersAreGivenBackAfterTheRun) {
-  struct sigaction before {};
-  sigaction(SIGINT, nullptr, &before);
-  run({"--display", "headless"}, [](ProgramContext&) {
-    struct sigaction during {};
-    sigaction(SIGINT, nullptr, &during);
-    EXPECT_NE(during.sa_handler, SIG_DFL);
+  const std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGWINCH, SIGPIPE};
+  std::vector<struct sigaction> before(signals.size());
+  for (std::size_t i = 0; i < signals.size(); ++i) sigaction(signals[i], nullptr, &before[i]);
+  run({"--display", "headless"}, [&](ProgramContext&) {
+    for (int sig : signals) {
+      struct sigaction during {};
+      sigaction(sig, nullptr, &during);
+      EXPECT_NE(during.sa_handler, SIG_DFL) << strsignal(sig);
+    }
   });
-  struct sigaction after {};
-  sigaction(SIGINT, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  for (std::size_t i = 0; i < signals.size(); ++i) {
+    struct sigaction after {};
+    sigaction(signals[i], nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before[i].sa_handler) << strsignal(signals[i]);
+  }
 }
 
 }  // namespace
