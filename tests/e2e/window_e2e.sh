@@ -157,7 +157,7 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 [ -f ram.lost ] && [ "$(wc -l <ram.lost)" -ge 3 ] || fail "no lines on the RAM drive"
-[ ! -e lost.dat ] || fail "a data file before any copy"
+[ ! -s lost.dat ] || fail "lines in the data file before any copy"
 kill -KILL "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=""

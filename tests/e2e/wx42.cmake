@@ -13,6 +13,7 @@ if(TARGET wx42 AND TARGET stationsim)
     wx42_full 90
     wx42_signals 90
     wx42_real_pace 120
+    wx42_unclean_ends 240
     wx42_two_recorders 90
   )
   while(wx42_e2e_scenarios)
