@@ -41,7 +41,11 @@ void runOneRun(RunRecord& run, Platform& p, const PeriodOperations& periodOps,
   closePort(p.serial);
   runSetupDialog(p, run);
   if (hooks.dialogDone) hooks.dialogDone(run);
-  if (!run.settings.testRun) runReceptionTest(p, run);
+  if (!run.settings.testRun) {
+    if (hooks.receptionStarts) hooks.receptionStarts(run);
+    const float sets = runReceptionTest(p, run);
+    if (hooks.receptionPassed) hooks.receptionPassed(run, sets);
+  }
 
   // The start-up value set only places the chart scales: one set, not a period.
   // "n" here just ends that set; "2" and "4" pressed meanwhile are undone.

@@ -17,6 +17,9 @@ struct MainCycleHooks {
   AcquisitionHooks acquisition;
   // The dialog has filled the settings (the recording target follows from them).
   std::function<void(RunRecord&)> dialogDone;
+  // Before the reception test, and after it has passed with this many value sets.
+  std::function<void(RunRecord&)> receptionStarts;
+  std::function<void(RunRecord&, float valueSets)> receptionPassed;
   // After each period's output (the snapshot).
   std::function<void(RunRecord&)> periodDone;
   // On the restart path, before the old run is dropped (the last copy of its lines).

@@ -19,7 +19,7 @@ constexpr float kGiveUpAt = 30;
 
 }  // namespace
 
-void runReceptionTest(Platform& platform, RunRecord& run) {
+float runReceptionTest(Platform& platform, RunRecord& run) {
   Console& console = platform.console;
   SerialPort& port = platform.serial;
   ValueSet& set = run.measurement.currentSet;
@@ -69,7 +69,7 @@ void runReceptionTest(Platform& platform, RunRecord& run) {
       // and a reason for whoever reads the log of a recorder that did not start.
       throw ProgramEnd{1, "no two agreeing value sets from the station in 30 tries; check the receiver and the link"};
     }
-    if (!mismatch) return;
+    if (!mismatch) return attempt;
     // The previous positions stay: the next set is compared with this one.
     closePort(port);
   }

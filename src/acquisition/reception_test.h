@@ -7,10 +7,10 @@
 
 namespace wx {
 
-// Returns when the test has passed, the port open and the last value set in
-// run.measurement.currentSet. After thirty value sets without agreement it
+// Returns the number of value sets read when the test has passed, the port open
+// and the last value set in run.measurement.currentSet. After thirty value sets without agreement it
 // shows the message, sounds the siren until a key and throws ProgramEnd{1}
 // with the reason for standard error.
-void runReceptionTest(Platform& platform, RunRecord& run);
+float runReceptionTest(Platform& platform, RunRecord& run);
 
 }  // namespace wx

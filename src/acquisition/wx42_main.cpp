@@ -6,7 +6,7 @@
 #include "acquisition/main_cycle.h"
 #include "acquisition/wiring.h"
 #include "platform/errors.h"
-#include "platform/headless_presenter.h"
+#include "platform/number_format.h"
 #include "platform/program.h"
 #include "recording/data_file.h"
 #include "recording/ram_drive.h"
@@ -28,6 +28,27 @@ std::function<void()> testPacer(wx::ProgramContext& ctx) {
   };
 }
 
+std::string number(float value) {
+  std::string text = wx::formatFree(value);
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// How many lines of this run its data file holds, for the log.
+std::string linesKept(const wx::RecordingState& recording) {
+  if (!recording.files) return "nothing recorded";
+  const wx::RunFiles& f = *recording.files;
+  return std::to_string(f.lines) + (f.lines == 1 ? " line" : " lines") + " of the run in " + f.dataName;
+}
+
+// What the periods since the last summary brought; logged at most once an hour.
+struct PeriodSummary {
+  std::string hour;  // of the program's clock at the last summary
+  float periods = 0;
+  float rejected = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,36 +58,66 @@ int main(int argc, char** argv) {
         wx::Platform& p = ctx.platform;
         // Outlives the body: the end hook runs after the body has been left.
         auto current = std::make_shared<std::unique_ptr<wx::RunRecord>>();
-        // Without a screen to read, what happened to the files goes to standard error.
-        const bool headless = dynamic_cast<wx::HeadlessPresenter*>(&ctx.presenter) != nullptr;
         bool restarted = false;
+        PeriodSummary summary;
 
         wx::MainCycleHooks hooks;
         hooks.acquisition.paceTestSet = testPacer(ctx);
         hooks.dialogDone = [&](wx::RunRecord& run) {
           std::vector<std::string> notices;
-          run.recording = wx::startRecording(run.settings, {ctx.options.ramDrivePath, ctx.options.ramDriveBase},
-                                             restarted, notices);
+          const wx::SessionSettings& s = run.settings;
+          run.recording =
+              wx::startRecording(s, {ctx.options.ramDrivePath, ctx.options.ramDriveBase}, restarted, notices);
+          run.recording.log = ctx.log;
           for (const std::string& n : notices) {
-            if (headless) std::fprintf(stderr, "wx42: %s\n", n.c_str());
+            ctx.log(n);
             run.recording.notice += (run.recording.notice.empty() ? "" : "; ") + n;
           }
           run.recording.noticeChanged = !notices.empty();
-          if (headless) run.recording.tell = [](const std::string& n) { std::fprintf(stderr, "wx42: %s\n", n.c_str()); };
+          const wx::RunFiles* f = run.recording.files.get();
+          ctx.log(std::string("run started: ") + (s.testRun ? "test run, " : "") + "periods of " +
+                  number(s.averagingCount / 120.0f) + " minutes, data file " + (f ? f->dataName : "none") +
+                  ", RAM-drive file " + (f && !f->ramName.empty() ? f->ramName : "none"));
+          summary = {};
         };
-        hooks.periodDone = [&](wx::RunRecord&) { ctx.snapshot(); };
+        hooks.receptionStarts = [&](wx::RunRecord& run) {
+          const std::string& port = run.settings.portNumber;
+          const std::size_t n = port.empty() ? 1 : static_cast<std::size_t>(port[0] - '0');
+          ctx.log("reception test on COM" + port + " (" + ctx.options.comPaths.at(n < 4 ? n : 1) + ")");
+        };
+        hooks.receptionPassed = [&](wx::RunRecord&, float sets) {
+          ctx.log("port open, reception test passed after " + number(sets) + " value sets");
+        };
+        hooks.periodDone = [&](wx::RunRecord& run) {
+          ctx.snapshot();
+          const std::string hour = p.clock.timeOfDay().substr(0, 2);
+          if (hour != summary.hour) {
+            ctx.log("periods: " + number(run.periodCount) + " written in this run, " + number(summary.periods) +
+                    " since the last summary with " + number(summary.rejected) + " value sets rejected");
+            summary = {hour, 0, 0};
+          }
+        };
         // Lines of the old run reach its data file before the new run begins.
         hooks.beforeRestart = [&](wx::RunRecord& run) {
           wx::endBeforeRestart(run.recording);
+          ctx.log("restart (key n): " + linesKept(run.recording));
           restarted = true;
         };
         // However the program ends, the lines written since the last copy reach the disk.
         ctx.onEnd = [current] {
           if (*current) wx::finalCopy((*current)->recording);
         };
+        ctx.endSummary = [current] { return *current ? linesKept((*current)->recording) : std::string(); };
 
+        wx::PeriodOperations periodOps = wx::makePeriodOperations(p);
+        // The period's counts, taken for the summary before the main cycle resets them.
+        periodOps.endOfPeriodOutput = [&, output = periodOps.endOfPeriodOutput](wx::RunRecord& run) {
+          output(run);
+          summary.periods += 1;
+          summary.rejected += run.counters.rejectedInPeriod;
+        };
         try {
-          wx::runMainCycle(p, wx::makePeriodOperations(p), wx::makeAcquisitionOperations(p), hooks, *current);
+          wx::runMainCycle(p, periodOps, wx::makeAcquisitionOperations(p), hooks, *current);
         } catch (const wx::ProgramEnd&) {
           // A deliberate end (the reception test giving up) still gives the
           // run's files up; after the stop key this finds nothing left to do.

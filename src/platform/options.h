@@ -15,6 +15,7 @@ struct PlatformOptions {
   std::array<std::string, 4> comPaths{"", "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2"};  // COM1-3
   std::string ramDrivePath;  // empty: one file per data file in a private directory under ramDriveBase
   std::string ramDriveBase = "/dev/shm";
+  std::string logPath;       // the event log; empty: standard error when headless, else none
   std::optional<std::uint32_t> seed;
   int scale = 2;             // window scale
   float testRate = 0;        // value sets a second in a test run; 0: unpaced

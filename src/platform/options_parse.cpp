@@ -67,6 +67,8 @@ const OptionRule kOptions[] = {
      [](PlatformOptions& o, const std::string& option, const std::string& v) { o.ramDrivePath = path(option, v); }},
     {"--ramdrive-dir", true, "DIR", "where the RAM-drive files are kept, in a private directory (default /dev/shm)",
      [](PlatformOptions& o, const std::string& option, const std::string& v) { o.ramDriveBase = path(option, v); }},
+    {"--log", true, "FILE", "append one line per event to FILE (default: standard error with --display headless)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.logPath = path(option, v); }},
     {"--seed", true, "N", "seed of the random numbers, 0 to 4294967295 (default: from the system)",
      [](PlatformOptions& o, const std::string& option, const std::string& v) {
        o.seed = static_cast<std::uint32_t>(wholeNumber(option, v, 0, std::numeric_limits<std::uint32_t>::max(),

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <memory>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/event_log.h"
 #include "platform/headless_presenter.h"
 #include "platform/options_parse.h"
 #include "platform/presenter_factory.h"
@@ -83,6 +86,7 @@ struct Frame {
   const std::string& name;
   Outcome& outcome;
   ProgramContext* ctx = nullptr;  // once the platform is set up
+  const EventLog* log = nullptr;  // once it is open
   // The end steps not yet begun. Each runs at most once, also when one of them
   // is cut short by endProgramNow: that one then runs only those after it.
   bool onEndDue = true;
@@ -104,6 +108,42 @@ class RunningFrame {
   Frame* outer_;
 };
 
+// The last lines of the log: the failure, as standard error gets it, and how the
+// program ended, with what the body has to add (the lines kept).
+void logEnd(const Frame& frame, const std::string& reason) {
+  if (!frame.log || !frame.log->on()) return;
+  const Outcome& o = frame.outcome;
+  if (o.status != 0 && !o.message.empty()) frame.log->write("error: " + o.message);
+  std::string line = "end: " + reason + ", status " + std::to_string(o.status);
+  if (frame.ctx && frame.ctx->endSummary) {
+    try {
+      const std::string summary = frame.ctx->endSummary();
+      if (!summary.empty()) line += "; " + summary;
+    } catch (...) {
+      // The summary is a courtesy; the end is logged without it.
+    }
+  }
+  frame.log->write(line);
+}
+
+std::string signalName(int sig) {
+  const char* abbrev = sig > 0 ? ::sigabbrev_np(sig) : nullptr;
+  return abbrev ? std::string("SIG") + abbrev : "a stop signal";
+}
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string text;
+  for (const auto& a : args) text += (text.empty() ? "" : " ") + a;
+  return text.empty() ? "none" : text;
+}
+
+std::string currentDirectory() {
+  char* dir = ::get_current_dir_name();
+  std::string text = dir ? dir : "?";
+  std::free(dir);
+  return text;
+}
+
 void runEndSteps(Frame& frame) {
   if (!frame.ctx) return;
   ProgramContext& ctx = *frame.ctx;
@@ -111,8 +151,9 @@ void runEndSteps(Frame& frame) {
   if (std::exchange(frame.snapshotDue, false)) endStep(frame.outcome, [&] { ctx.snapshot(); });
 }
 
-Outcome run(const PlatformOptions& options, const std::string& name,
+Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::vector<std::string>& args,
             const std::function<void(ProgramContext&)>& body) {
+  const std::string& name = info.name;
   Outcome outcome;
   Frame frame{name, outcome};
   const RunningFrame running(frame);
@@ -126,34 +167,62 @@ Outcome run(const PlatformOptions& options, const std::string& name,
     return outcome;
   }
   // Scripts and tests run headless: they keep the tones' time without sound.
-  const bool audible = dynamic_cast<HeadlessPresenter*>(presenter.get()) == nullptr;
+  const bool headless = dynamic_cast<HeadlessPresenter*>(presenter.get()) != nullptr;
+  const bool audible = !headless;
+  // A recorder keeps a log: in a file when asked, else on standard error when
+  // no screen shows what happens (a service, a script).
+  EventLog log;
+  if (info.runOptions) {
+    try {
+      if (!options.logPath.empty()) {
+        log = EventLog::toFile(options.logPath);
+      } else if (headless) {
+        log = EventLog::toStandardError();
+      }
+    } catch (const std::exception& e) {
+      outcome.failure(e.what());
+      presenter->shutdown();
+      return outcome;
+    }
+  }
+  frame.log = &log;
+  log.write("start: " + name + " " + WX_VERSION + ", options: " + joined(args) +
+            ", station directory: " + currentDirectory());
   std::unique_ptr<Tones> tones = makeTones(presenter.get(), audible);
   SystemClock clock(options.clockRate);
   SeededRandom random(options.seed.value_or(0));
   LazySerialPort serial(options, *presenter);
   Platform platform{console, *presenter, *tones, clock, random, serial};
-  ProgramContext ctx{platform, *presenter, options, {}, {}};
+  ProgramContext ctx{platform, *presenter, options, {}, {}, {}, {}};
+  ctx.log = [&log](const std::string& event) { log.write(event); };
   ctx.snapshot = [&] {
     if (!options.snapshotPath.empty()) writeSnapshot(console, options.snapshotPath);
   };
 
   frame.ctx = &ctx;
 
+  std::string reason = "end";
   try {
     body(ctx);
   } catch (const ProgramEnd& end) {
     outcome.status = end.status;
     outcome.message = end.message;
     frame.onEndDue = false;
+    reason = end.status == 0 ? "stop key" : "given up";
   } catch (const Interrupted&) {
+    reason = signalName(stopSignal());
   } catch (const EndOfInput&) {
     outcome.message = "Eingabe beendet";
+    reason = "end of input";
   } catch (const std::exception& e) {
     outcome.failure(e.what());
+    reason = "failure";
   } catch (...) {
     outcome.failure("unexpected failure");
+    reason = "failure";
   }
   runEndSteps(frame);
+  logEnd(frame, reason);
   presenter->shutdown();
   return outcome;
 }
@@ -169,6 +238,7 @@ void endProgramNow(int status, const char* message) noexcept {
   }
   frame->outcome.failure(message, status);
   runEndSteps(*frame);
+  logEnd(*frame, message);
   std::fprintf(stderr, "%s: %s\n", frame->name.c_str(), frame->outcome.message.c_str());
   std::fflush(nullptr);
   // Not exit(): the destructors and exit handlers of SDL and of the program
@@ -202,7 +272,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
 
   Outcome outcome;
   try {
-    outcome = run(options, info.name, body);
+    outcome = run(options, info, args, body);
   } catch (const std::exception& e) {
     outcome.failure(e.what());
   }

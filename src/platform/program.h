@@ -28,6 +28,11 @@ struct ProgramContext {
   // a ProgramEnd the body threw itself (an error, Ctrl-C, SIGTERM, a closed window,
   // the end of scripted input). The last copy of the recording goes here.
   std::function<void()> onEnd;
+  // Writes one line to the event log (a no-op without one).
+  std::function<void(const std::string&)> log;
+  // Set by the body: what the log's last line adds after how the program ended
+  // (the lines kept in the data file). Asked after onEnd.
+  std::function<std::string()> endSummary;
 };
 
 // Parses argv (--help and --version answer and return 0), sets everything up,

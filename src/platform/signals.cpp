@@ -17,7 +17,7 @@
 namespace wx {
 namespace {
 
-volatile std::sig_atomic_t gStop = 0;
+volatile std::sig_atomic_t gStop = 0;  // the stop signal that arrived, 0 for none
 volatile std::sig_atomic_t gResize = 0;
 int gPipe[2] = {-1, -1};
 
@@ -52,7 +52,7 @@ extern "C" void onSignal(int sig) {
   if (sig == SIGWINCH) {
     gResize = 1;
   } else {
-    gStop = 1;
+    gStop = sig;
   }
   if (gPipe[1] >= 0) {
     const char b = 0;
@@ -100,6 +100,8 @@ SignalHandlers::~SignalHandlers() {
 }
 
 bool stopRequested() { return gStop != 0; }
+
+int stopSignal() { return gStop; }
 
 void throwIfStopRequested() {
   if (gStop) throw Interrupted{};

@@ -21,6 +21,8 @@ class SignalHandlers {
 
 // Whether a stop signal has arrived.
 bool stopRequested();
+// The stop signal that arrived (SIGTERM, ...), 0 for none.
+int stopSignal();
 // Throws Interrupted when a stop signal has arrived.
 void throwIfStopRequested();
 // Forgets an earlier stop signal (for tests and for a second run in one process).

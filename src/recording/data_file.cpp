@@ -164,6 +164,7 @@ void writePeriodLine(RecordingState& recording, float /*periodNumber*/, const st
     f.sinceCopy += line;
   }
   recording.lineWritten = true;
+  f.lines += 1;
   if (recording.copyPending) safetyCopy(recording, settings);
 }
 

@@ -33,6 +33,7 @@ struct RunFiles {
   bool ramInPrivateDirectory = false;  // ours alone to remove at a clean end
   bool ramCreated = false;
   off_t ramSize = 0;       // bytes this run wrote to the RAM-drive file
+  std::size_t lines = 0;   // lines this run has recorded
   std::string sinceCopy;   // lines not yet in the data file
   bool direct = false;     // lines go straight to the data file
 };
@@ -50,8 +51,9 @@ struct RecordingState {
   // The latest word about the files for the screen; empty when all is well.
   std::string notice;
   bool noticeChanged = false;
-  // Also told here, whole, as it happens (the screen's row may cut it short).
-  std::function<void(const std::string&)> tell;
+  // Every event of the files, whole, as it happens: the notices (which the
+  // screen's row may cut short) and each copy.
+  std::function<void(const std::string&)> log;
 };
 
 // Where the RAM-drive files live: the file given by --ramdrive, or else one per

@@ -16,7 +16,7 @@ void setNotice(RecordingState& recording, std::string text) {
   const bool fresh = text != recording.notice;
   recording.notice = std::move(text);
   recording.noticeChanged = true;
-  if (fresh && recording.tell && !recording.notice.empty()) recording.tell(recording.notice);
+  if (fresh && recording.log && !recording.notice.empty()) recording.log(recording.notice);
 }
 
 // Every line of the run is in the data file now: the leftover has nothing left
@@ -29,11 +29,13 @@ void giveUpFiles(RunFiles& f) {
   f.data.release();
 }
 
-void copyToDataFile(RunFiles& f) {
+void copyToDataFile(RecordingState& recording) {
+  RunFiles& f = *recording.files;
   // Lines of the source are read up to their CR LF and written with CR LF, so the
   // copy is the source itself, with a line end added to a last line that lacks one.
   replaceFileWithCopy(f.dataName, f.dataName, f.ram.fd(), f.ramSize, "\r\n", &f.data);
   f.sinceCopy.clear();
+  if (recording.log) recording.log("copied " + std::to_string(f.lines) + " lines to " + f.dataName);
 }
 
 }  // namespace
@@ -63,7 +65,7 @@ bool safetyCopy(RecordingState& recording, const SessionSettings& settings) {
     return false;
   }
   try {
-    copyToDataFile(f);
+    copyToDataFile(recording);
   } catch (const PlatformError& e) {
     // The lines are safe on the RAM drive; the next line tries again.
     recording.copyPending = true;
@@ -102,7 +104,7 @@ void finalCopy(RecordingState& recording) {
   RunFiles& f = *recording.files;
   if (!f.direct && recording.lineWritten) {
     if (ramDriveFileIntact(f)) {
-      copyToDataFile(f);
+      copyToDataFile(recording);
     } else {
       switchToDataFile(recording);
     }

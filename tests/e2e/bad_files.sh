@@ -44,9 +44,10 @@ case_() {
     cd "$dir" || exit 99
     if [ "$status" = 0 ]; then
       { printf '%s' "$answers"; sleep 1; printf 's'; } |
-        timeout 60 "$wx42" --display headless --seed 1 --ramdrive "$dir/ram" >out 2>err
+        timeout 60 "$wx42" --display headless --seed 1 --ramdrive "$dir/ram" --log "$dir/log" >out 2>err
     else
-      printf '%s' "$answers" | timeout 60 "$wx42" --display headless --seed 1 --ramdrive "$dir/ram" >out 2>err
+      printf '%s' "$answers" | timeout 60 "$wx42" --display headless --seed 1 --ramdrive "$dir/ram" --log "$dir/log" \
+        >out 2>err
     fi
   )
   got=$?

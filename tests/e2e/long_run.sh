@@ -71,7 +71,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 # The clock runs 120 times as fast, so hours pass in half a minute and the run
 # draws hour marks too.
 start=$SECONDS
-"$wx42" --display headless --ramdrive ./ram --snapshot screen.txt --seed 42 --clock-rate 120 \
+"$wx42" --display headless --ramdrive ./ram --log wx42.log --snapshot screen.txt --seed 42 --clock-rate 120 \
   <keys >stdout 2>stderr &
 pid=$!
 

@@ -80,6 +80,7 @@ if [ "$(id -u)" = 0 ]; then
 fi
 chmod 0555 "$run_dir"
 ram=$work/out/ram
+wxlog=$work/out/wx42.log
 snapshot=$work/out/s.txt
 quick_refusal "unwritable directory" locked.dat "Permission denied"
 chmod 0755 "$run_dir"

@@ -17,6 +17,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/$E2E_NAME.XXXXXX")
 run_dir=$work/station     # wx42's current directory: configuration, tables, data files
 snapshot=$work/s.txt      # wx42's screen as text, after every period and at the end
 ram=$work/ram             # the file that stands for the RAM drive
+wxlog=$work/wx42.log      # wx42's event log (standard error keeps only a failure's line)
 link=$work/com1           # stationsim's device, COM1 for wx42
 mkdir -p "$run_dir"
 cp "$STATION_DIR"/*.cfg "$STATION_DIR"/*.tab "$run_dir"/
@@ -151,7 +152,7 @@ start_wx42() {
    # instead of the signal ending the program.
    [ -z "${WX42_FILE_LIMIT:-}" ] || { trap '' XFSZ; ulimit -f "$WX42_FILE_LIMIT"; }
    exec ${WX42_PREFIX:-} "$WX42" --display headless --com1 "$link" --ramdrive "$ram" \
-     --snapshot "$snapshot" "$@" <"$work/in" >"$work/wx42.out" 2>"$work/wx42.err") &
+     --log "$wxlog" --snapshot "$snapshot" "$@" <"$work/in" >"$work/wx42.out" 2>"$work/wx42.err") &
   wx_pid=$!
   started "$wx_pid"
 }

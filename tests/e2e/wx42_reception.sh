@@ -19,7 +19,7 @@ answers=$'\n\n\n0.05\n\n\n\n\n\ne2e.dat\nN\n\n'
 run_wx42() {
   rm -f e2e.dat w.txt
   printf '%s%s' "$answers" "${2:-}" >answers.txt
-  "$WX42" --display headless --com1 "$work/com1" --ramdrive "$work/ram" --snapshot w.txt <answers.txt >/dev/null 2>wx42.err &
+  "$WX42" --display headless --com1 "$work/com1" --ramdrive "$work/ram" --log wx42.log --snapshot w.txt <answers.txt >/dev/null 2>wx42.err &
   local pid=$!
   pids+=("$pid")
   local i

@@ -17,7 +17,7 @@ answers=$'\n\n\n0.05\n\n\n\n\n\nrec.dat\n\n\n'
 start_wx42() {
   rm -f rec.dat ram w.txt keys
   mkfifo keys
-  "$WX42" --display headless --com1 "$work/com1" --ramdrive "$work/ram" --snapshot w.txt <keys >/dev/null 2>wx42.err &
+  "$WX42" --display headless --com1 "$work/com1" --ramdrive "$work/ram" --log wx42.log --snapshot w.txt <keys >/dev/null 2>wx42.err &
   wx_pid=$!
   pids+=("$wx_pid")
   exec 3>keys

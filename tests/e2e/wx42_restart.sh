@@ -53,8 +53,8 @@ send '\n'
 answers 0.25 a.dat
 wait_until 60 "the third run's first line" new_run_started "$(head -n 1 "$work/second_run")"
 cmp -s "$run_dir/a-1.dat" "$work/first_run" || fail "the first run's a.dat was not kept as a-1.dat"
-grep -qx "wx42: a.dat already held lines: they were moved to a-1.dat" "$work/wx42.err" ||
-  fail "moving a.dat aside was not told: $(cat "$work/wx42.err")"
+grep -q " a.dat already held lines: they were moved to a-1.dat$" "$wxlog" ||
+  fail "moving a.dat aside was not logged: $(cat "$wxlog")"
 watch_lines "$ram" 4 60
 press_until_end s 30
 [ "$wx_status" = 0 ] || fail "\"s\" ended with status $wx_status"

@@ -23,6 +23,7 @@ recorder() {
   exec {fd}<>"$work/$name.in"
   eval "fd_$name=$fd"
   (cd "$dir" && exec "$WX42" --display headless --ramdrive-dir "$shm" --test-rate 300 --seed "$4" \
+    --log "$work/$name.log" \
     <"$work/$name.in" >/dev/null 2>"$work/$name.err") &
   eval "pid_$name=$!"
   started "$!"

@@ -29,7 +29,7 @@ all_kept() {
 }
 
 fresh_case() {
-  rm -f "$run_dir"/*.dat "$seen" "$ram" "$ram.datafile"
+  rm -f "$run_dir"/*.dat "$seen" "$ram" "$ram.datafile" "$wxlog"
   : >"$seen"
 }
 
@@ -60,8 +60,8 @@ case_sigkill() {
   # first line.
   KEEP_RAM=1 start_wx42 --test-rate 400
   test_run_answers 0.05 "$other"
-  wait_until 30 "the recovery" grep -q "recovered $(lines "$work/dead") lines of an earlier run into $run_dir/k.dat" \
-    "$work/wx42.err"
+  wait_until 30 "the recovery" grep -q " recovered $(lines "$work/dead") lines of an earlier run into $run_dir/k.dat$" \
+    "$wxlog"
   if [ "$other" = k.dat ]; then
     cmp -s "$work/dead" "$run_dir/k-1.dat" || fail "kill -9: the recovered lines are not in k-1.dat"
   else
@@ -101,8 +101,8 @@ case_ram_deleted() {
   run_until 20 d.dat
   rm -f "$ram"
   wait_lines "$run_dir/d.dat" 25 30
-  grep -qx "wx42: $ram has vanished: lines now go straight to d.dat" "$work/wx42.err" ||
-    fail "RAM-drive file deleted: not told: $(cat "$work/wx42.err")"
+  grep -q " $ram has vanished: lines now go straight to d.dat$" "$wxlog" ||
+    fail "RAM-drive file deleted: not logged: $(cat "$wxlog")"
   take_screen
   grep -q "has vanished: lines now go" "$work/screen.txt" || fail "RAM-drive file deleted: not shown on the screen"
   stop_clean "RAM-drive file deleted"
@@ -121,8 +121,8 @@ case_full_disk() {
   mounted+=("$run_dir/disk")
   head -c 60k /dev/zero >"$run_dir/disk/filler"
   run_until 365 disk/f.dat
-  grep -qx "wx42: copy failed, will retry: disk/f.dat: No space left on device" "$work/wx42.err" ||
-    fail "full disk: the failed copy is not told: $(cat "$work/wx42.err")"
+  grep -q " copy failed, will retry: disk/f.dat: No space left on device$" "$wxlog" ||
+    fail "full disk: the failed copy is not logged: $(cat "$wxlog")"
   take_screen
   grep -q "copy failed, will retry: disk/f.dat: No space left on device" "$work/screen.txt" ||
     fail "full disk: the failed copy is not shown"
@@ -144,7 +144,8 @@ case_second_start() {
   run_until 5 t.dat
   local status=0
   (cd "$run_dir" && printf 'j\n0.05\n\n\n\n\n\nt.dat\n\n\n' |
-    timeout 20 "$WX42" --display headless --ramdrive "$work/ram2" --test-rate 400 >/dev/null 2>"$work/second.err") ||
+    timeout 20 "$WX42" --display headless --ramdrive "$work/ram2" --log "$work/second.log" --test-rate 400 \
+      >/dev/null 2>"$work/second.err") ||
     status=$?
   [ "$status" = 1 ] || fail "second start: status $status"
   [ "$(cat "$work/second.err")" = "wx42: t.dat: in use by process $wx_pid" ] ||
@@ -154,8 +155,8 @@ case_second_start() {
   stop_clean "second start, the first run"
   cp "$run_dir/t.dat" "$work/first_run"
   run_until 3 t.dat
-  grep -qx "wx42: t.dat already held lines: they were moved to t-1.dat" "$work/wx42.err" ||
-    fail "second start: moving t.dat aside was not told: $(cat "$work/wx42.err")"
+  grep -q " t.dat already held lines: they were moved to t-1.dat$" "$wxlog" ||
+    fail "second start: moving t.dat aside was not logged: $(cat "$wxlog")"
   cmp -s "$work/first_run" "$run_dir/t-1.dat" || fail "second start: the first run is not in t-1.dat"
   stop_clean "second start of the same name"
   all_kept "second start on the same data file"

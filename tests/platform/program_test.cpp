@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/event_log.h"
 #include "platform/signals.h"
 
 namespace wx {
@@ -47,7 +48,16 @@ class ProgramTest : public ::testing::Test {
     clearStopRequest();
   }
 
+  // The event log goes to the file "log" unless a test names its own, so
+  // standard error holds only what the program says on its own.
+  void withLog(std::vector<std::string>& args) {
+    if (std::find(args.begin(), args.end(), "--log") == args.end()) {
+      args.push_back("--log");
+      args.push_back((dir / "log").string());
+    }
+  }
   int run(std::vector<std::string> args, const std::function<void(ProgramContext&)>& body) {
+    withLog(args);
     args.insert(args.begin(), "wx42");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -65,6 +75,7 @@ class ProgramTest : public ::testing::Test {
     const int fd = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fd, 2);
     close(fd);
+    withLog(args);
     args.insert(args.begin(), "wx42");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -290,6 +301,106 @@ TEST_F(ProgramTest, SignalHandlersAreGivenBackAfterTheRun) {
     sigaction(signals[i], nullptr, &after);
     EXPECT_EQ(after.sa_handler, before[i].sa_handler) << strsignal(signals[i]);
   }
+}
+
+// Each line of the log: the time with its offset, then the event.
+std::vector<std::string> events(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    EXPECT_GE(line.size(), 26u) << line;
+    lines.push_back(line.size() > 26 ? line.substr(26) : line);
+  }
+  return lines;
+}
+
+TEST_F(ProgramTest, TheLogTellsTheStartHowItEndedAndWhy) {
+  struct Case {
+    const char* what;
+    std::function<void(ProgramContext&)> body;
+    std::vector<std::string> last;  // the log's lines after the start
+  };
+  const Case cases[] = {
+      {"a failure", [](ProgramContext&) { throw PlatformError("x.dat: No space left on device"); },
+       {"error: x.dat: No space left on device", "end: failure, status 1; 3 lines"}},
+      {"the stop key", [](ProgramContext&) { throw ProgramEnd{0}; }, {"end: stop key, status 0; 3 lines"}},
+      {"given up", [](ProgramContext&) { throw ProgramEnd{1, "no agreement"}; },
+       {"error: no agreement", "end: given up, status 1; 3 lines"}},
+      {"a stop signal",
+       [](ProgramContext& ctx) {
+         ctx.log("an event");
+         ::raise(SIGTERM);
+         waitFdReadable(-1, 5000);
+       },
+       {"an event", "end: SIGTERM, status 0; 3 lines"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir / "log");
+    clearStopRequest();
+    run({"--display", "headless"}, [&](ProgramContext& ctx) {
+      ctx.endSummary = [] { return std::string("3 lines"); };
+      c.body(ctx);
+    });
+    const auto lines = events(read("log"));
+    ASSERT_EQ(lines.size(), c.last.size() + 1);
+    EXPECT_EQ(lines[0], "start: wx42 1.0.0, options: --display headless --log " + (dir / "log").string() +
+                            ", station directory: " + fs::current_path().string());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.last);
+  }
+}
+
+// Without --log, a headless recorder's log is its standard error, the failure's
+// own line last.
+TEST_F(ProgramTest, HeadlessWithoutALogFileLogsToStandardError) {
+  const std::vector<std::string> args = {"wx42", "--display", "headless"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  CaptureStderr();
+  const int status = runProgram(3, argv.data(), kInfo, [](ProgramContext& ctx) {
+    ctx.log("an event");
+    throw PlatformError("x.dat: gone");
+  });
+  const std::string text = GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  const auto lines = events(text.substr(0, text.rfind("wx42: ")));
+  EXPECT_EQ(lines, (std::vector<std::string>{lines.empty() ? "" : lines[0], "an event", "error: x.dat: gone",
+                                             "end: failure, status 1"}));
+  EXPECT_EQ(text.substr(text.rfind("wx42: ")), "wx42: x.dat: gone\n");
+}
+
+TEST_F(ProgramTest, ALogThatCannotBeOpenedEndsTheStart) {
+  bool ran = false;
+  const int status = run({"--display", "headless", "--log", (dir / "none" / "log").string()},
+                         [&](ProgramContext&) { ran = true; });
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(err, "wx42: " + (dir / "none" / "log").string() + ": No such file or directory\n");
+}
+
+TEST(EventLog, TimeInIso8601WithTheOffset) {
+  const char* saved = std::getenv("TZ");
+  const std::string before = saved ? saved : "";
+  struct Case {
+    const char* zone;
+    std::string stamp;
+  };
+  // 2026-12-13 21:40:05 UTC; POSIX zone strings need no time-zone database.
+  const std::time_t when = 1797198005;
+  for (const Case& c : {Case{"UTC0", "2026-12-13T21:40:05+00:00"}, Case{"CET-1", "2026-12-13T22:40:05+01:00"},
+                        Case{"NST+3:30", "2026-12-13T18:10:05-03:30"}}) {
+    SCOPED_TRACE(c.zone);
+    ::setenv("TZ", c.zone, 1);
+    ::tzset();
+    EXPECT_EQ(EventLog::timestamp(when), c.stamp);
+  }
+  if (saved) {
+    ::setenv("TZ", before.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 }  // namespace
