@@ -53,3 +53,9 @@ docdir=${CMAKE_INSTALL_DOCDIR}
 unitdir=${WX_SYSTEMD_UNIT_DIR}
 sysusersdir=${WX_SYSUSERS_DIR}
 ")
+
+if(WX_TESTS)
+  # The install into a scratch directory, checked (ctest -L install).
+  add_test(NAME install_check COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-install ${CMAKE_BINARY_DIR})
+  set_tests_properties(install_check PROPERTIES LABELS install TIMEOUT 120)
+endif()
