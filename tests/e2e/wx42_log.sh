@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The event log a service keeps (--log): against the simulated station, the
-# start, the reception test, the run, hourly summaries, a copy and the end, each line beginning with the local time in ISO 8601 with its offset;
-# a station that never agrees makes wx42 give up, and the log says why as
+# start, the reception test, the run, hourly summaries, a copy and the end,
+# each line beginning with the local time in ISO 8601 with its offset; a
+# station that never agrees makes wx42 give up, and the log says why as
 # standard error does.
 source "$(dirname "$0")/wx42_lib.sh" "$@"
 
