@@ -18,6 +18,9 @@ trap 'rm -rf "$work"' EXIT
 line_run=$'n\n\n\n'
 test_run=$'j\n-4\n\n\n\n\n\nwx.dat\nn\n\n'
 test_run_two_sets=$'j\n0.016\n\n\n\n\n\nwx.dat\nn\n\n'
+# The same with the RAM drive on, and writing fifo.dat directly.
+test_run_ram=$'j\n-4\n\n\n\n\n\nwx.dat\n\n\n'
+test_run_fifo=$'j\n-4\n\n\n\n\n\nfifo.dat\nn\n\n'
 
 failures=0
 fail() {
@@ -31,7 +34,8 @@ numbers() { for ((k = 1; k <= $1; k++)); do printf '%s\r\n' "${2:-$k}"; done; }
 
 # case NAME ANSWERS EXPECTED_STATUS EXPECTED_STDERR DAMAGE...
 # The damage runs in a fresh copy of the station directory. With status 0 the
-# run gets "s" after a second and must have written data lines.
+# run gets "s" after a second and must have written data lines. OPTS, when
+# set, takes the place of "--ramdrive <case directory>/ram".
 case_() {
   local name=$1 answers=$2 status=$3 expected=$4
   shift 4
@@ -40,14 +44,14 @@ case_() {
   cp "$station"/*.cfg "$station"/*.tab "$dir"/
   (cd "$dir" && eval "$*") || { fail "$name: could not damage the files"; return; }
   local got before=$failures
+  local opts=${OPTS:---ramdrive $dir/ram}
   (
     cd "$dir" || exit 99
     if [ "$status" = 0 ]; then
       { printf '%s' "$answers"; sleep 1; printf 's'; } |
-        timeout 60 "$wx42" --display headless --seed 1 --ramdrive "$dir/ram" --log "$dir/log" >out 2>err
+        timeout 60 "$wx42" --display headless --seed 1 $opts --log "$dir/log" >out 2>err
     else
-      printf '%s' "$answers" | timeout 60 "$wx42" --display headless --seed 1 --ramdrive "$dir/ram" --log "$dir/log" \
-        >out 2>err
+      printf '%s' "$answers" | timeout 60 "$wx42" --display headless --seed 1 $opts --log "$dir/log" >out 2>err
     fi
   )
   got=$?
@@ -89,6 +93,15 @@ case_ cfg_past_1_mb "$line_run" 1 'wx42: 1.cfg: larger than 1 MB, not a station 
 case_ kty_is_dev_zero "$line_run" 1 'wx42: kty.tab: larger than 1 MB, not a station file' 'ln -sf /dev/zero kty.tab'
 # A FIFO nobody writes reads as an empty file instead of holding the start.
 case_ lux_is_a_fifo "$line_run" 1 'wx42: lux.tab: too few numbers: 0 of 256' 'rm lux.tab && mkfifo lux.tab'
+
+# Where the lines would go: a FIFO or a device that takes no lines to copy is
+# refused (and never holds the start), so is a private directory open to others.
+case_ data_file_is_a_fifo "$test_run_fifo" 1 'wx42: fifo.dat: is neither a regular file nor a device' 'mkfifo fifo.dat'
+case_ ram_drive_is_a_fifo "$test_run_ram" 1 "wx42: $work/ram_drive_is_a_fifo/ram: is not a regular file" 'mkfifo ram'
+OPTS="--ramdrive /dev/null" case_ ram_drive_is_dev_null "$test_run_ram" 1 'wx42: /dev/null: is not a regular file' :
+OPTS="--ramdrive-dir $work/open_private_directory" case_ open_private_directory "$test_run_ram" 1 \
+  "wx42: $work/open_private_directory/wx42-$(id -u): is open to other users (it must have mode 0700)" \
+  'mkdir -m 0755 "wx42-$(id -u)"'
 
 # Read and used as written.
 case_ huge_and_negative_tables "$test_run" 0 '' \
