@@ -41,6 +41,17 @@ fail() {
   exit 1
 }
 x11() { python3 "$here/window_x11.py" "$@"; }
+# wait_end WHAT: wx42 ends within 10 s of WHAT; its exit status is in $status.
+wait_end() {
+  for _ in $(seq 100); do
+    kill -0 "$wx_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$wx_pid" 2>/dev/null && fail "$1 did not end wx42"
+  status=0
+  wait "$wx_pid" || status=$?
+  wx_pid=""
+}
 
 # A display of its own: Xvfb picks a free number and writes it once it is ready.
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -119,14 +130,7 @@ window_shows_snapshot || fail "the window does not show the redrawn screen"
 # the data file and the status is 0.
 cp ram ram.before
 x11 close "$window"
-for _ in $(seq 100); do
-  kill -0 "$wx_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$wx_pid" 2>/dev/null && fail "closing the window did not end wx42"
-status=0
-wait "$wx_pid" || status=$?
-wx_pid=""
+wait_end "closing the window"
 [ "$status" -eq 0 ] || fail "exit status $status after closing the window"
 [ ! -s err.log ] || fail "wx42 said something on standard error"
 [ -s e2e.dat ] || fail "no data file"
@@ -161,14 +165,7 @@ done
 kill -KILL "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=""
-for _ in $(seq 100); do
-  kill -0 "$wx_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$wx_pid" 2>/dev/null && fail "losing the display did not end wx42"
-status=0
-wait "$wx_pid" || status=$?
-wx_pid=""
+wait_end "losing the display"
 [ "$status" -eq 1 ] || fail "exit status $status after losing the display"
 printf 'wx42: lost the connection to the display\n' | cmp -s - err.log ||
   fail "standard error after losing the display is not the one line"
