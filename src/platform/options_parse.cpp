@@ -67,6 +67,8 @@ const OptionRule kOptions[] = {
      [](PlatformOptions& o, const std::string& option, const std::string& v) { o.ramDrivePath = path(option, v); }},
     {"--ramdrive-dir", true, "DIR", "where the RAM-drive files are kept, in a private directory (default /dev/shm)",
      [](PlatformOptions& o, const std::string& option, const std::string& v) { o.ramDriveBase = path(option, v); }},
+    {"--answers", true, "FILE", "answer the set-up questions from FILE, one line each (no one need be at the keyboard)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.answersPath = path(option, v); }},
     {"--seed", true, "N", "seed of the random numbers, 0 to 4294967295 (default: from the system)",
      [](PlatformOptions& o, const std::string& option, const std::string& v) {
        o.seed = static_cast<std::uint32_t>(wholeNumber(option, v, 0, std::numeric_limits<std::uint32_t>::max(),

@@ -28,7 +28,8 @@ class ReceptionTest : public ::testing::Test {
   test::FakeClock clock;
   test::FakeRandom random;
   test::FakeSerialPort port;
-  Platform platform{console, keyboard, tones, clock, random, port};
+  TypedAnswers typed{keyboard};
+  Platform platform{console, keyboard, tones, clock, random, port, typed};
   RunRecord run;
 
   void SetUp() override { run.settings.portNumber = "1"; }
