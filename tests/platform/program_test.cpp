@@ -182,7 +182,7 @@ TEST_F(ProgramTest, CommandLineAnswersWithoutRunningTheBody) {
 }
 
 // --answers: the dialog's lines come from the file, read before anything is
-// shown.
+// shown; with standard input at its end nobody is left to press a key.
 TEST_F(ProgramTest, AnswersFromAFileAndNobodyAtTheKeyboard) {
   const std::string answers = (dir / "answers.txt").string();
   std::ofstream(answers, std::ios::binary) << "j\r\n\r\n";
@@ -191,12 +191,15 @@ TEST_F(ProgramTest, AnswersFromAFileAndNobodyAtTheKeyboard) {
     EXPECT_EQ(p.answers.read(p.console, "Frage:"), "j");
     EXPECT_EQ(p.answers.read(p.console, "Frage:"), "");
     EXPECT_FALSE(p.answers.more());
+    EXPECT_FALSE(p.keyboard.pollKey().has_value());
+    EXPECT_FALSE(p.keyboard.attended());
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(err, "");
 
-  // Typed answers: the input is a script of the whole session.
+  // Typed answers: the input is a script of the whole session, keys included.
   status = run({"--display", "headless"}, [](ProgramContext& ctx) {
+    EXPECT_TRUE(ctx.platform.keyboard.attended());
     ctx.platform.answers.read(ctx.platform.console, "Frage:");
   });
   EXPECT_EQ(status, 0);

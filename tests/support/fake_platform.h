@@ -9,6 +9,8 @@
 namespace wx::test {
 
 struct FakePlatform {
+  FakePlatform() { tones.clock = &clock; }
+
   Console console;
   FakeKeyboard keyboard;
   FakeTones tones;
