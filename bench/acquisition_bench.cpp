@@ -36,7 +36,8 @@ void BM_AcceptedValueSet(benchmark::State& state) {
   wx::test::FakeClock clock;
   wx::test::FakeRandom random;
   RepeatingPort port;
-  wx::Platform platform{console, keyboard, tones, clock, random, port};
+  wx::TypedAnswers answers{keyboard};
+  wx::Platform platform{console, keyboard, tones, clock, random, port, answers};
   const wx::AcquisitionOperations ops = wx::makeAcquisitionOperations(platform);
 
   wx::RunRecord run;

@@ -130,7 +130,7 @@ void rejectImplausible(CallState& call, RunRecord& run, Platform& p) {
     // Only a raise that lands exactly on the alarm value sounds it; "+" can pass it silently.
     if (tol.current == kToleranceAlarm) {
       tol.toleranceAlarmRaised = 1;
-      alarmSiren(p.console, p.keyboard, p.tones, tol);
+      alarmSiren(p.console, p.keyboard, p.tones, p.clock, tol);
     }
   }
   call.resynchronise = true;

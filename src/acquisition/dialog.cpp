@@ -31,12 +31,12 @@ std::string withDefault(std::string answer, std::string_view fallback) {
 
 std::string askAt(Platform& p, float row, float column, std::string_view prompt, bool questionMark = false) {
   p.console.locate(row, column);
-  return askText(p.console, p.keyboard, prompt, questionMark);
+  return askText(p.console, p.answers, prompt, questionMark);
 }
 
 float askNumberAt(Platform& p, float row, float column, std::string_view prompt) {
   p.console.locate(row, column);
-  return askNumber(p.console, p.keyboard, prompt, false);
+  return askNumber(p.console, p.answers, prompt, false);
 }
 
 void printLine(Console& console, std::string_view text) {
@@ -47,20 +47,15 @@ void printLine(Console& console, std::string_view text) {
 // The port question refuses anything but empty, "1", "2" or "3" like a malformed
 // answer: a port that does not exist would only fail later, with the dialog gone.
 std::string askPort(Platform& p) {
-  constexpr std::string_view prompt = "Dateneingang COMn: n=1,2,3    (1):";
+  std::string port;
   p.console.locate(4, 20);
-  for (;;) {
-    p.console.print(prompt);
-    p.console.print("? ");
-    const std::string line = readLine(p.console, p.keyboard);
-    p.console.newLine();
+  ask(p.console, p.answers, "Dateneingang COMn: n=1,2,3    (1):", true, [&](const std::string& line) {
     const auto answer = parseTextAnswer(line);
-    if (answer && (answer->empty() || *answer == "1" || *answer == "2" || *answer == "3")) {
-      return withDefault(*answer, "1");
-    }
-    p.console.print("Korrigieren Sie die Eingabe");
-    p.console.newLine();
-  }
+    if (!answer || !(answer->empty() || *answer == "1" || *answer == "2" || *answer == "3")) return false;
+    port = withDefault(*answer, "1");
+    return true;
+  });
+  return port;
 }
 
 // Year, month, day and hour of the start: 12-31-2005 at 23:59:59 -> 05123123.dat.
@@ -159,7 +154,7 @@ void runSetupDialog(Platform& p, RunRecord& run) {
     printLine(console, "2=Thies-Anemometer  m/s   ");
     console.locate(10, 53);
     console.setColour(kBlinkingYellow, kBlue);
-    s.anemometerType = askNumber(console, p.keyboard, "Anemometer 0,1,2 (0)    :", false);
+    s.anemometerType = askNumber(console, p.answers, "Anemometer 0,1,2 (0)    :", false);
     console.setColour(kYellow, kBlue);
     // An unknown type writes no label: the blinking prompt and the answer stay.
     const char* label = nullptr;
@@ -174,7 +169,7 @@ void runSetupDialog(Platform& p, RunRecord& run) {
 
   console.locate(11, 2);
   console.setColour(kWhite, kBlack);
-  s.measureWindDirection = withDefault(askText(console, p.keyboard, "Windrichtung        messen?  j/n (j)  :", false),
+  s.measureWindDirection = withDefault(askText(console, p.answers, "Windrichtung        messen?  j/n (j)  :", false),
                                        "j") == "j";
 
   // A height of exactly 0 cannot be entered: 0 is the empty answer.
@@ -193,7 +188,7 @@ void runSetupDialog(Platform& p, RunRecord& run) {
 
   console.locate(17, 2);
   console.setColour(kWhite);
-  s.cableLink = askText(console, p.keyboard, "Telemetrie (t) oder Kabel (k)    (t)  :", false) == "k";
+  s.cableLink = askText(console, p.answers, "Telemetrie (t) oder Kabel (k)    (t)  :", false) == "k";
   const float tolerance = s.cableLink ? 100 : 20;
   run.tolerance.current = tolerance;
   run.tolerance.restoreValue = tolerance;

@@ -3,7 +3,7 @@
 #include "acquisition/dialog.h"
 #include "acquisition/reception_test.h"
 #include "acquisition/serial_link.h"
-#include "platform/line_input.h"
+#include "platform/errors.h"
 
 namespace wx {
 namespace {
@@ -14,7 +14,10 @@ void restartPrompt(Platform& p) {
   p.console.textScreen();
   signalTone(p.tones, p.random);
   p.console.print("NEUSTART ENTER");
-  readLine(p.console, p.keyboard);  // whatever is typed is ignored
+  // A file of answers that has none left for the new dialog ends the program
+  // here, as the end of typed input does.
+  if (!p.answers.more()) throw EndOfInput{};
+  p.answers.read(p.console, "NEUSTART ENTER");  // whatever is typed is ignored
 }
 
 }  // namespace

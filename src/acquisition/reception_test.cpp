@@ -64,9 +64,10 @@ float runReceptionTest(Platform& platform, RunRecord& run) {
       console.locate(11, 20);
       console.setColour(0, 12);
       console.print("         Schlechter Empfang, Abbruch bel. Taste");
-      alarmSiren(console, platform.keyboard, platform.tones, run.tolerance);
+      alarmSiren(console, platform.keyboard, platform.tones, platform.clock, run.tolerance);
       // Reception failed: the program ends without acquiring, with a failure status
-      // and a reason for whoever reads the log of a recorder that did not start.
+      // (so that a service manager starts it again) and a reason for whoever
+      // reads the log of a recorder that did not start.
       throw ProgramEnd{1, "no two agreeing value sets from the station in 30 tries; check the receiver and the link"};
     }
     if (!mismatch) return attempt;

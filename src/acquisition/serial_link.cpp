@@ -57,16 +57,20 @@ void rejectValueSet(SerialPort& port, SessionSettings& settings, AcquisitionCoun
   counters.rejectedInPeriod += 1;
 }
 
-void alarmSiren(Console& console, Keyboard& keyboard, Tones& tones, const ErrorTolerance& tolerance) {
+void alarmSiren(Console& console, Keyboard& keyboard, Tones& tones, Clock& clock, const ErrorTolerance& tolerance) {
   console.locate(1, 9);
   console.setColour(13);
   if (tolerance.toleranceAlarmRaised != 0) console.print("Fehlertoleranz >= 200, bel. Taste weiter");
+  const double start = clock.elapsedSeconds();
   for (;;) {
     for (int k = 1; k <= 50; ++k) {
       const float step = 100.0f * static_cast<float>(k);
       tones.play(1000.0f + step, 0.1f);
       tones.play(30000.0f - step, 0.1f);
       if (keyboard.pollKey()) return;
+      // A recorder left alone must not wait for ever for a key nobody can
+      // press; the tones themselves take the time, so this does not spin.
+      if (!keyboard.attended() && clock.elapsedSeconds() - start >= kUnattendedSirenSeconds) return;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/session.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/serial_port.h"
@@ -25,6 +26,12 @@ void reopenPort(SerialPort& port, const SessionSettings& settings);
 // and heldByte stays; when it is still empty the read is repeated.
 void readPortByte(SerialPort& port, const SessionSettings& settings, std::optional<std::uint8_t>& heldByte);
 void rejectValueSet(SerialPort& port, SessionSettings& settings, AcquisitionCounters& counters, Console& console);
-void alarmSiren(Console& console, Keyboard& keyboard, Tones& tones, const ErrorTolerance& tolerance);
+// How long the siren sounds when nobody can press a key to end it.
+inline constexpr double kUnattendedSirenSeconds = 10;
+
+// Sounds until a key is pressed, which it takes. When nobody can press one
+// (keyboard.attended() false) it also stops after kUnattendedSirenSeconds of
+// real time, as if a key had been pressed.
+void alarmSiren(Console& console, Keyboard& keyboard, Tones& tones, Clock& clock, const ErrorTolerance& tolerance);
 
 }  // namespace wx

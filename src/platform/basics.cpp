@@ -62,6 +62,10 @@ float SystemClock::secondsSinceMidnight() {
   return static_cast<float>(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec + fraction);
 }
 
+double SystemClock::elapsedSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - steadyStart_).count();
+}
+
 float SeededRandom::next() {
   // 24 random bits: every value is exact in single precision and below 1.
   return static_cast<float>(engine_() >> 8) / 16777216.0f;

@@ -12,6 +12,9 @@ class Clock {
   virtual std::string timeOfDay() = 0;        // "HH:MM:SS"
   virtual std::string date() = 0;             // "MM-DD-YYYY"
   virtual float secondsSinceMidnight() = 0;   // 0 <= s < 86400
+  // Real seconds from a fixed moment, never going back and never sped up: how
+  // long something has lasted, whatever the time of day does.
+  virtual double elapsedSeconds() = 0;
 };
 
 // The system's local time. With a rate other than 1 it starts at the real time
@@ -23,6 +26,7 @@ class SystemClock : public Clock {
   std::string timeOfDay() override;
   std::string date() override;
   float secondsSinceMidnight() override;
+  double elapsedSeconds() override;
 
  private:
   std::chrono::system_clock::time_point now() const;

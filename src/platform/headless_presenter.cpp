@@ -11,6 +11,8 @@
 
 namespace wx {
 
+HeadlessPresenter::HeadlessPresenter(int inFd) : in_(inFd), fromTerminal_(isatty(inFd) == 1) {}
+
 // Waits in slices until the deadline, since a signal may end a poll early.
 bool HeadlessPresenter::waitReadable(int fd, int timeoutMs) {
   using Clock = std::chrono::steady_clock;

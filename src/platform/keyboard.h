@@ -17,6 +17,9 @@ class Keyboard {
   virtual std::optional<std::uint8_t> pollKey() = 0;
   // Waits for the next key. Throws EndOfInput when scripted input has run out.
   virtual std::uint8_t waitKey() = 0;
+  // Whether a person may press a key. When nobody can, a wait for "any key"
+  // has to end by itself.
+  virtual bool attended() { return true; }
 };
 
 }  // namespace wx

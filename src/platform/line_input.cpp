@@ -2,6 +2,7 @@
 // refusal of answers that are not what the question needs.
 #include "platform/line_input.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/number_text.h"
@@ -45,16 +46,16 @@ void showPrompt(Console& console, std::string_view prompt, bool questionMark) {
   if (questionMark) console.print("? ");
 }
 
-}  // namespace
-
-std::string readLine(Console& console, Keyboard& keyboard) {
+// One line from keys as nextKey() gives them, Enter ending it.
+template <typename NextKey>
+std::string editLine(Console& console, NextKey nextKey) {
   CursorShown cursor(console);
   std::string line;
   // Where each echoed character landed, so Backspace can blank it even after
   // the echo wrapped to the next row or scrolled the screen.
   std::vector<CellPosition> echoed;
   for (;;) {
-    const std::uint8_t key = keyboard.waitKey();
+    const std::uint8_t key = nextKey();
     if (key == kKeyEnter) return line;
     if (key == kKeyBackspace) {
       if (line.empty()) continue;
@@ -77,6 +78,19 @@ std::string readLine(Console& console, Keyboard& keyboard) {
   }
 }
 
+}  // namespace
+
+std::string readLine(Console& console, Keyboard& keyboard) {
+  return editLine(console, [&] { return keyboard.waitKey(); });
+}
+
+std::string typeLine(Console& console, std::string_view keys) {
+  std::size_t next = 0;
+  return editLine(console, [&] { return next < keys.size() ? static_cast<std::uint8_t>(keys[next++]) : kKeyEnter; });
+}
+
+std::string TypedAnswers::read(Console& console, std::string_view /*question*/) { return readLine(console, keyboard_); }
+
 std::optional<std::string> parseTextAnswer(std::string_view line) {
   const std::string_view answer = trimBlanks(line);
   bool quoted = false;
@@ -97,28 +111,48 @@ std::optional<float> parseNumberAnswer(std::string_view line) {
   return parseNumberText(answer);
 }
 
-std::string askText(Console& console, Keyboard& keyboard, std::string_view prompt, bool questionMark) {
+void ask(Console& console, Answers& answers, std::string_view prompt, bool questionMark,
+         const std::function<bool(const std::string& line)>& take) {
   for (;;) {
     showPrompt(console, prompt, questionMark);
-    const auto answer = parseTextAnswer(readLine(console, keyboard));
-    if (answer) {
+    const std::string line = answers.read(console, prompt);
+    if (take(line)) {
       console.newLine();
-      return *answer;
+      return;
     }
     refuse(console);
+    answers.refused(prompt);
   }
 }
 
+std::string askText(Console& console, Answers& answers, std::string_view prompt, bool questionMark) {
+  std::string result;
+  ask(console, answers, prompt, questionMark, [&](const std::string& line) {
+    auto answer = parseTextAnswer(line);
+    if (answer) result = std::move(*answer);
+    return answer.has_value();
+  });
+  return result;
+}
+
+float askNumber(Console& console, Answers& answers, std::string_view prompt, bool questionMark) {
+  float result = 0;
+  ask(console, answers, prompt, questionMark, [&](const std::string& line) {
+    const auto answer = parseNumberAnswer(line);
+    if (answer) result = *answer;
+    return answer.has_value();
+  });
+  return result;
+}
+
+std::string askText(Console& console, Keyboard& keyboard, std::string_view prompt, bool questionMark) {
+  TypedAnswers typed(keyboard);
+  return askText(console, typed, prompt, questionMark);
+}
+
 float askNumber(Console& console, Keyboard& keyboard, std::string_view prompt, bool questionMark) {
-  for (;;) {
-    showPrompt(console, prompt, questionMark);
-    const auto answer = parseNumberAnswer(readLine(console, keyboard));
-    if (answer) {
-      console.newLine();
-      return *answer;
-    }
-    refuse(console);
-  }
+  TypedAnswers typed(keyboard);
+  return askNumber(console, typed, prompt, questionMark);
 }
 
 }  // namespace wx

@@ -1,5 +1,6 @@
 // Platform options of the programs: where the devices are and how the screen is
-// shown. The station's own answers come from the dialog, not from here.
+// shown. The station's own answers come from the dialog, not from here: at most
+// the name of a file to read them from.
 #pragma once
 
 #include <array>
@@ -16,6 +17,7 @@ struct PlatformOptions {
   std::string ramDrivePath;  // empty: one file per data file in a private directory under ramDriveBase
   std::string ramDriveBase = "/dev/shm";
   std::string logPath;       // the event log; empty: standard error when headless, else none
+  std::string answersPath;   // the dialog's answers, one line each; empty: typed
   std::optional<std::uint32_t> seed;
   int scale = 2;             // window scale
   float testRate = 0;        // value sets a second in a test run; 0: unpaced

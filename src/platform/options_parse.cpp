@@ -69,6 +69,8 @@ const OptionRule kOptions[] = {
      [](PlatformOptions& o, const std::string& option, const std::string& v) { o.ramDriveBase = path(option, v); }},
     {"--log", true, "FILE", "append one line per event to FILE (default: standard error with --display headless)",
      [](PlatformOptions& o, const std::string& option, const std::string& v) { o.logPath = path(option, v); }},
+    {"--answers", true, "FILE", "answer the set-up questions from FILE, one line each (no one need be at the keyboard)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.answersPath = path(option, v); }},
     {"--seed", true, "N", "seed of the random numbers, 0 to 4294967295 (default: from the system)",
      [](PlatformOptions& o, const std::string& option, const std::string& v) {
        o.seed = static_cast<std::uint32_t>(wholeNumber(option, v, 0, std::numeric_limits<std::uint32_t>::max(),

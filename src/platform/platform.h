@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/line_input.h"
 #include "platform/random.h"
 #include "platform/serial_port.h"
 #include "platform/tones.h"
@@ -17,6 +18,7 @@ struct Platform {
   Clock& clock;
   Random& random;
   SerialPort& serial;
+  Answers& answers;  // of the dialog and the restart prompt
 };
 
 }  // namespace wx

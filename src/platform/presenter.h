@@ -18,6 +18,21 @@ class Presenter : public Keyboard {
   virtual bool waitReadable(int fd, int timeoutMs) = 0;
   // Gives the terminal or window back; safe to call more than once.
   virtual void shutdown() = 0;
+
+  // The set-up answers come from a file (--answers): the input then carries
+  // only the operator's keys, and there may be nobody behind it.
+  void setAnswersFromFile(bool fromFile) { answersFromFile_ = fromFile; }
+  // The one place that decides whether a key can come. Without answers from a
+  // file it always can: the input is a person or a script of the whole session,
+  // whose keys for the alarms are waited for as they always were.
+  bool attended() final { return !answersFromFile_ || hasKeyboard(); }
+
+ protected:
+  // Whether keys here come from a person who can still press one.
+  virtual bool hasKeyboard() { return true; }
+
+ private:
+  bool answersFromFile_ = false;
 };
 
 }  // namespace wx

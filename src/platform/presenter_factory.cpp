@@ -20,10 +20,8 @@ bool displayAvailable() {
   return false;
 }
 
-}  // namespace
-
-std::unique_ptr<Presenter> makePresenter(const PlatformOptions& options, const Console& console,
-                                         const std::string& title) {
+std::unique_ptr<Presenter> choosePresenter(const PlatformOptions& options, const Console& console,
+                                           const std::string& title) {
   std::string display = options.display;
   if (display.empty()) {
     if (displayAvailable()) {
@@ -39,6 +37,15 @@ std::unique_ptr<Presenter> makePresenter(const PlatformOptions& options, const C
   if (display == "terminal") return std::make_unique<TerminalPresenter>(console);
   if (display == "headless") return std::make_unique<HeadlessPresenter>();
   throw PlatformError("--display " + display + ": no such presenter");
+}
+
+}  // namespace
+
+std::unique_ptr<Presenter> makePresenter(const PlatformOptions& options, const Console& console,
+                                         const std::string& title) {
+  std::unique_ptr<Presenter> presenter = choosePresenter(options, console, title);
+  presenter->setAnswersFromFile(!options.answersPath.empty());
+  return presenter;
 }
 
 }  // namespace wx

@@ -11,11 +11,13 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/answers_file.h"
 #include "platform/errors.h"
 #include "platform/event_log.h"
 #include "platform/headless_presenter.h"
@@ -159,9 +161,15 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
   const RunningFrame running(frame);
   Console console;
   SignalHandlers signals;
+  // Read whole before anything is shown, so a missing or unreadable file ends
+  // the start at once with its reason.
+  std::optional<AnswersFile> answersFile;
   std::unique_ptr<Presenter> presenter;
   try {
+    if (!options.answersPath.empty()) answersFile = AnswersFile::open(options.answersPath);
     presenter = makePresenter(options, console, name);
+  } catch (const Interrupted&) {
+    return outcome;  // a FIFO's writer kept silent until Ctrl-C
   } catch (const std::exception& e) {
     outcome.failure(e.what());
     return outcome;
@@ -192,7 +200,9 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
   SystemClock clock(options.clockRate);
   SeededRandom random(options.seed.value_or(0));
   LazySerialPort serial(options, *presenter);
-  Platform platform{console, *presenter, *tones, clock, random, serial};
+  TypedAnswers typed(*presenter);
+  Answers& answers = answersFile ? static_cast<Answers&>(*answersFile) : typed;
+  Platform platform{console, *presenter, *tones, clock, random, serial, answers};
   ProgramContext ctx{platform, *presenter, options, {}, {}, {}, {}};
   ctx.log = [&log](const std::string& event) { log.write(event); };
   ctx.snapshot = [&] {

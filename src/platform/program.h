@@ -15,7 +15,7 @@ namespace wx {
 struct ProgramInfo {
   std::string name;     // "wx42"
   std::string summary;  // one line for --help
-  bool runOptions = true;  // --ramdrive, --seed, --test-rate, --com2/3 (wx42 only)
+  bool runOptions = true;  // --answers, --ramdrive, --seed, --test-rate, --com2/3 (wx42 only)
 };
 
 struct ProgramContext {

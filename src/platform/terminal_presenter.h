@@ -41,6 +41,10 @@ class TerminalPresenter : public Presenter {
   // How long the rest of a special key's sequence may take after its ESC.
   static constexpr int kEscapeWaitMs = 40;
 
+ protected:
+  // Nobody is left at a terminal whose input has ended (a closed session).
+  bool hasKeyboard() override { return !ended_; }
+
  private:
   void readInput();
   void send(const std::string& bytes);

@@ -29,25 +29,6 @@ bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 std::string systemError(const std::string& path, int error) { return path + ": " + std::strerror(error); }
 
-// An item as it may stand in a one-line message: control bytes escaped, long
-// items cut short.
-std::string quoted(std::string_view item) {
-  constexpr std::size_t kShown = 40;
-  std::string out = "\"";
-  for (std::size_t i = 0; i < item.size() && i < kShown; ++i) {
-    const auto c = static_cast<unsigned char>(item[i]);
-    if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (item.size() > kShown) out += "...";
-  return out + "\"";
-}
-
 // Closes a descriptor on every way out of a read.
 struct Descriptor {
   int fd;
@@ -93,7 +74,38 @@ std::string readWholeFile(const std::string& path, std::optional<std::size_t> li
   }
 }
 
+std::vector<std::string> splitLines(const std::string& content) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    std::size_t end = content.find('\n', start);
+    const std::size_t next = end == std::string::npos ? content.size() : end + 1;
+    if (end == std::string::npos) end = content.size();
+    else if (end > start && content[end - 1] == '\r') --end;
+    lines.push_back(content.substr(start, end - start));
+    start = next;
+  }
+  return lines;
+}
+
 }  // namespace
+
+std::string quotedItem(std::string_view item) {
+  constexpr std::size_t kShown = 40;
+  std::string out = "\"";
+  for (std::size_t i = 0; i < item.size() && i < kShown; ++i) {
+    const auto c = static_cast<unsigned char>(item[i]);
+    if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (item.size() > kShown) out += "...";
+  return out + "\"";
+}
 
 ItemReader ItemReader::open(const std::string& path) {
   return ItemReader(path, readWholeFile(path, kStationFileLimit));
@@ -115,7 +127,7 @@ float ItemReader::readNumber(std::string_view what) {
     ++pos_;
   const std::string_view item = std::string_view(content_).substr(start, pos_ - start);
   const auto value = parseNumberText(item);
-  if (!value) throw PlatformError(name_ + ": " + std::string(what) + ": not a number: " + quoted(item));
+  if (!value) throw PlatformError(name_ + ": " + std::string(what) + ": not a number: " + quotedItem(item));
 
   // The separator after a number belongs to it: blanks, then one comma or one
   // line end. So a text item read next starts on the following line, not with
@@ -144,19 +156,10 @@ std::string ItemReader::readText(std::string_view what) {
   return text;
 }
 
-std::vector<std::string> readLines(const std::string& path) {
-  const std::string content = readWholeFile(path, std::nullopt);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    const std::size_t next = end == std::string::npos ? content.size() : end + 1;
-    if (end == std::string::npos) end = content.size();
-    else if (end > start && content[end - 1] == '\r') --end;
-    lines.push_back(content.substr(start, end - start));
-    start = next;
-  }
-  return lines;
+std::vector<std::string> readLines(const std::string& path) { return splitLines(readWholeFile(path, std::nullopt)); }
+
+std::vector<std::string> readStationFileLines(const std::string& path) {
+  return splitLines(readWholeFile(path, kStationFileLimit));
 }
 
 TextFileWriter::TextFileWriter(const std::string& path, Mode mode) : path_(path) {

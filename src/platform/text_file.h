@@ -37,6 +37,13 @@ class ItemReader {
 // All lines of a file without their line ends (CR LF or LF); a last line without
 // a line end counts. Throws PlatformError when the file cannot be read.
 std::vector<std::string> readLines(const std::string& path);
+// The same, read as the station's files are: a file past 1 MB is refused like
+// ItemReader::open refuses one, and a FIFO without a writer reads as empty.
+std::vector<std::string> readStationFileLines(const std::string& path);
+
+// An item of a file as it may stand in a one-line message: in double quotes,
+// control bytes, quotes and backslashes escaped as \xNN, long items cut short.
+std::string quotedItem(std::string_view item);
 
 // A file written line by line, each ended with CR LF. Errors throw PlatformError
 // naming the file.

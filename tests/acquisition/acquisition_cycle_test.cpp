@@ -88,6 +88,29 @@ TEST_F(Acquisition, ToleranceRisesFromTheFiftiethRejectionAndAlarmsExactlyAt200)
   EXPECT_GT(sirenTones, 0);
 }
 
+// Nobody to end the alarm: after ten seconds of siren the acquisition goes on
+// as after a key, and the next set that fits is accepted.
+TEST_F(Acquisition, ToleranceAlarmWithNobodyToPressAKeyGoesOnAfterTenSeconds) {
+  run.settings.averagingCount = 1;
+  send(uniform(0));
+  ASSERT_FALSE(acquire());
+  sendSame(250, 67);  // the 67th rejection raises the tolerance to 200
+  send(uniform(0));
+  keyboard.script.clear();
+  keyboard.person = false;
+  EXPECT_FALSE(acquire());
+  EXPECT_EQ(run.tolerance.toleranceAlarmRaised, 1);
+  EXPECT_EQ(run.tolerance.current, 20);  // the accepted set restores it
+  EXPECT_TRUE(serial.script.empty());
+  // Ten seconds of siren: its pairs of tones (the only ones above 25000 Hz)
+  // last 0.2 ticks of 18.2 a second, so 910 of them, or one more where the
+  // summed lengths fall a rounding short.
+  int sirenPairs = 0;
+  for (auto [f, t] : tones.played) sirenPairs += f >= 25000;
+  EXPECT_GE(sirenPairs, 910);
+  EXPECT_LE(sirenPairs, 911);
+}
+
 TEST_F(Acquisition, ToleranceAbove200ReachedByPlusNeverAlarms) {
   run.settings.averagingCount = 1;
   run.tolerance = {210, 210, 0};

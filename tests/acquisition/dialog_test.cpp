@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/scratch_dir.h"
+#include "platform/answers_file.h"
 #include "platform/errors.h"
 #include "support/fake_platform.h"
 
@@ -332,6 +333,141 @@ TEST_F(SetupDialog, MissingTableEndsTheDialog) {
   std::filesystem::remove("lux.tab");
   keyboard.line("j");
   EXPECT_THROW(runSetupDialog(platform, record), PlatformError);
+}
+
+// The same dialog with its answers from a file of lines, as --answers gives them.
+struct FileDialog : test::FakePlatform {
+  explicit FileDialog(std::vector<std::string> lines) : file("answers.txt", std::move(lines)) {}
+  AnswersFile file;
+  Platform withFile{console, keyboard, tones, clock, random, serial, file};
+  RunRecord record;
+
+  // The message of the error that ended the dialog; empty when it did not end so.
+  std::string run() {
+    try {
+      runSetupDialog(withFile, record);
+    } catch (const PlatformError& e) {
+      return e.what();
+    }
+    return "";
+  }
+};
+
+TEST_F(SetupDialog, AnswersFromAFileAreTakenAndShownAsTyped) {
+  const std::vector<Answers> cases = {
+      Answers{},
+      Answers{.testRun = "j"},
+      Answers{.port = "2", .minutes = "0.5", .windSpeed = "n", .height = "300", .dataFile = " x.dat ", .link = "k"},
+      Answers{.minutes = "1", .balance = "n", .anemometer = "3", .windDirection = "J", .ramDrive = "N"},
+  };
+  for (const Answers& c : cases) {
+    const std::vector<std::string> lines = c.lines();
+    SCOPED_TRACE(::testing::PrintToString(lines));
+    test::FakePlatform typed;
+    const RunRecord want = runAlone(typed, c);
+    FileDialog f(lines);
+    ASSERT_EQ(f.run(), "");
+    EXPECT_FALSE(f.file.more());
+    EXPECT_EQ(f.keyboard.polls, 0);  // no key was needed
+
+    const SessionSettings& got = f.record.settings;
+    EXPECT_EQ(got.testRun, want.settings.testRun);
+    EXPECT_EQ(got.portNumber, want.settings.portNumber);
+    EXPECT_EQ(got.configFileName, want.settings.configFileName);
+    EXPECT_EQ(got.averagingCount, want.settings.averagingCount);
+    EXPECT_EQ(got.showBalance, want.settings.showBalance);
+    EXPECT_EQ(got.measureWindSpeed, want.settings.measureWindSpeed);
+    EXPECT_EQ(got.anemometerType, want.settings.anemometerType);
+    EXPECT_EQ(got.measureWindDirection, want.settings.measureWindDirection);
+    EXPECT_EQ(got.stationHeight, want.settings.stationHeight);
+    EXPECT_EQ(got.dataFileName, want.settings.dataFileName);
+    EXPECT_EQ(got.useRamDrive, want.settings.useRamDrive);
+    EXPECT_EQ(got.cableLink, want.settings.cableLink);
+    EXPECT_EQ(f.record.tolerance.current, want.tolerance.current);
+    EXPECT_EQ(f.tones.played, typed.tones.played);
+
+    // Every cell and the cursor as after typing: the answers echoed behind their prompts.
+    for (int row = 1; row <= f.console.rows(); ++row) {
+      EXPECT_EQ(f.console.rowText(row), typed.console.rowText(row)) << "row " << row;
+      for (int column = 1; column <= Console::kColumns; ++column) {
+        const TextCell& a = f.console.cell(row, column);
+        const TextCell& b = typed.console.cell(row, column);
+        EXPECT_TRUE(a.fg == b.fg && a.bg == b.bg && a.blink == b.blink) << "row " << row << " column " << column;
+      }
+    }
+    EXPECT_EQ(f.console.cursorRow(), typed.console.cursorRow());
+    EXPECT_EQ(f.console.cursorColumn(), typed.console.cursorColumn());
+  }
+}
+
+TEST_F(SetupDialog, EmptyLinesInTheFileTakeTheDefaults) {
+  FileDialog f(std::vector<std::string>(12, ""));
+  ASSERT_EQ(f.run(), "");
+  const SessionSettings& d = f.record.settings;
+  EXPECT_FALSE(d.testRun);
+  EXPECT_EQ(d.portNumber, "1");
+  EXPECT_EQ(d.configFileName, "1.cfg");
+  EXPECT_EQ(d.averagingCount, 480);
+  EXPECT_TRUE(d.showBalance && d.measureWindSpeed && d.measureWindDirection && d.useRamDrive);
+  EXPECT_EQ(d.anemometerType, 0);
+  EXPECT_EQ(d.stationHeight, 460);
+  EXPECT_EQ(d.dataFileName, "05011212.dat");
+  EXPECT_FALSE(d.cableLink);
+  EXPECT_FALSE(f.file.more());
+}
+
+// A person is asked again; a file would answer the question with the next
+// line, and every later one out of step, so the dialog ends at the first refusal.
+TEST_F(SetupDialog, ARefusedAnswerInTheFileEndsTheDialogNamingLineAndQuestion) {
+  struct Case {
+    std::vector<std::string> lines;  // up to the refused one
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"\t,"}, R"(answers.txt: line 1: "Testlauf mit generierten Daten(n):" refused "\x09,")"},
+      {{"", "4"}, R"(answers.txt: line 2: "Dateneingang COMn: n=1,2,3    (1):" refused "4")"},
+      {{"", "", "a,b"}, R"(answers.txt: line 3: "Konfigurationsdatei *.cfg   (*=1):" refused "a,b")"},
+      {{"", "", "", "4 Minuten"}, R"(answers.txt: line 4: "Mittelzeit in Minuten    (4 Minuten)  :" refused "4 Minuten")"},
+      {{"", "", "", "", "", "", "Thies"}, R"(answers.txt: line 7: "Anemometer 0,1,2 (0)    :" refused "Thies")"},
+      {{"", "", "", "", "", "", "", "", "nan"},
+       "answers.txt: line 9: \"H\xC3\xB6he \xC3\xBC" "ber NN zur Druckreduktion (460m):\" refused \"nan\""},
+      {{"j", "", "", "", "", "", "", "a,b.dat"},
+       R"(answers.txt: line 8: "Datei Speicherung (JJMMTTSS.dat)n=nein:" refused "a,b.dat")"},
+      {{"", "", "", "", "", "", "", "", "", "", "", "t,k"},
+       R"(answers.txt: line 12: "Telemetrie (t) oder Kabel (k)    (t)  :" refused "t,k")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> lines = c.lines;
+    lines.push_back("");  // what a second try would read
+    FileDialog f(lines);
+    EXPECT_EQ(f.run(), c.message);
+    EXPECT_TRUE(f.file.more());  // not read: no second try
+    bool shown = false;
+    for (int row = 1; row <= f.console.rows(); ++row) shown |= f.console.rowText(row).starts_with("Korrigieren Sie die Eingabe");
+    EXPECT_TRUE(shown) << "the refusal is on the screen as after typing";
+  }
+}
+
+TEST_F(SetupDialog, AFileThatEndsEarlyEndsTheDialogNamingTheQuestion) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string question;
+  };
+  const std::vector<Case> cases = {
+      {{}, "Testlauf mit generierten Daten(n):"},
+      {{"", ""}, "Konfigurationsdatei *.cfg   (*=1):"},
+      {{"", "", ""}, "Mittelzeit in Minuten    (4 Minuten)  :"},
+      {{"j", "1", "", ""}, "Anemometer 0,1,2 (0)    :"},
+      // Without wind speed there is no anemometer question to answer.
+      {{"", "", "", "", "", "n"}, "Windrichtung        messen?  j/n (j)  :"},
+      {std::vector<std::string>(11, ""), "Telemetrie (t) oder Kabel (k)    (t)  :"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    FileDialog f(c.lines);
+    EXPECT_EQ(f.run(), "answers.txt: ends before the question \"" + c.question + "\"");
+  }
 }
 
 TEST(SignalTone, TenTonesOfRisingRange) {

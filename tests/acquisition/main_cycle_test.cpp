@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "acquisition/acquisition_fixture.h"
+#include "platform/answers_file.h"
+#include "platform/errors.h"
 
 namespace wx::test {
 namespace {
@@ -123,6 +125,33 @@ TEST_F(MainCycleRun, RestartKeyDuringTheStartUpSetOnlyEndsThatSet) {
   EXPECT_EQ(count("initScales"), 1);
   EXPECT_EQ(count("layout"), 1);
   EXPECT_EQ(run.settings.averagingCount, 480);  // restored after the start-up set
+}
+
+// With the answers from a file, the restart prompt and the new dialog take the
+// lines after the first dialog's; a file used up by then ends the program as
+// the end of typed input does.
+TEST_F(MainCycleRun, AfterARestartTheAnswersFileGoesOnOrEndsTheProgram) {
+  std::vector<std::string> dialog{"j"};
+  dialog.resize(10, "");
+  std::vector<std::string> lines = dialog;
+  lines.push_back("egal");  // NEUSTART ENTER
+  lines.insert(lines.end(), dialog.begin(), dialog.end());
+  AnswersFile file("answers.txt", lines);
+  Platform withFile{console, keyboard, tones, clock, random, serial, file};
+
+  keyboard.nothing(15);  // the start-up set
+  keyboard.keys("n");
+  runOneRun(run, withFile, periodOps, acquisitionOps);
+  EXPECT_EQ(console.rowText(1).substr(0, 18), "NEUSTART ENTERegal");
+
+  RunRecord second;
+  keyboard.nothing(15);
+  keyboard.keys("n");
+  EXPECT_THROW(runOneRun(second, withFile, periodOps, acquisitionOps), EndOfInput);
+  EXPECT_TRUE(second.settings.testRun);  // the second dialog read the lines after "egal"
+  EXPECT_EQ(count("layout"), 2);
+  EXPECT_EQ(console.rowText(1), "NEUSTART ENTER" + std::string(66, ' '));
+  EXPECT_FALSE(file.more());
 }
 
 }  // namespace

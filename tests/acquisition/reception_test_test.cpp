@@ -28,10 +28,14 @@ class ReceptionTest : public ::testing::Test {
   test::FakeClock clock;
   test::FakeRandom random;
   test::FakeSerialPort port;
-  Platform platform{console, keyboard, tones, clock, random, port};
+  TypedAnswers typed{keyboard};
+  Platform platform{console, keyboard, tones, clock, random, port, typed};
   RunRecord run;
 
-  void SetUp() override { run.settings.portNumber = "1"; }
+  void SetUp() override {
+    run.settings.portNumber = "1";
+    tones.clock = &clock;
+  }
 
   void send(const Set& s) {
     for (int b : s) port.bytes({b});
@@ -148,6 +152,24 @@ TEST_F(ReceptionTest, GivesUpAtValueSet30WithTheSirenUntilAKey) {
   EXPECT_TRUE(keyboard.script.empty());
   // The reception test raises no tolerance message.
   EXPECT_EQ(console.rowText(1), std::string(80, ' '));
+}
+
+// A recorder left alone gives up all the same: the message and ten seconds of
+// siren, then the end with a failure status, so a service manager starts it again.
+TEST_F(ReceptionTest, GivesUpAfterTenSecondsOfSirenWhenNobodyCanPressAKey) {
+  for (int n = 1; n <= 30; ++n) send(filled(n % 2 == 0 ? 0 : 50));
+  keyboard.person = false;
+  try {
+    runReceptionTest(platform, run);
+    FAIL() << "returned";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.message,
+              "no two agreeing value sets from the station in 30 tries; check the receiver and the link");
+  }
+  EXPECT_EQ(console.rowText(11).substr(19, 47), "         Schlechter Empfang, Abbruch bel. Taste");
+  EXPECT_GE(clock.elapsed, 10.0);
+  EXPECT_LT(clock.elapsed, 10.02);  // stopped at the first look after ten seconds
 }
 
 }  // namespace

@@ -131,9 +131,12 @@ TEST_F(SerialLinkTest, RejectionInATestRunOpensNothingButMarksAndCounts) {
 
 class SirenTest : public ::testing::Test {
  protected:
+  void SetUp() override { tones.clock = &clock; }
+
   Console console;
   test::FakeKeyboard keyboard;
   test::FakeTones tones;
+  test::FakeClock clock;
   ErrorTolerance tolerance;
 };
 
@@ -141,7 +144,7 @@ TEST_F(SirenTest, SweepsUntilAKeyAndTakesTheKey) {
   keyboard.nothing(2);
   keyboard.keys("x");
   keyboard.keys("y");
-  alarmSiren(console, keyboard, tones, tolerance);
+  alarmSiren(console, keyboard, tones, clock, tolerance);
   const std::vector<std::pair<float, float>> expected{
       {1100, 0.1f}, {29900, 0.1f}, {1200, 0.1f}, {29800, 0.1f}, {1300, 0.1f}, {29700, 0.1f}};
   EXPECT_EQ(tones.played, expected);
@@ -155,7 +158,7 @@ TEST_F(SirenTest, SweepsUntilAKeyAndTakesTheKey) {
 TEST_F(SirenTest, TheSweepStartsAgainAfterFiftyPairs) {
   keyboard.nothing(50);
   keyboard.keys(" ");
-  alarmSiren(console, keyboard, tones, tolerance);
+  alarmSiren(console, keyboard, tones, clock, tolerance);
   ASSERT_EQ(tones.played.size(), 102u);
   EXPECT_EQ(tones.played[98].first, 6000);
   EXPECT_EQ(tones.played[99].first, 25000);
@@ -166,7 +169,7 @@ TEST_F(SirenTest, TheSweepStartsAgainAfterFiftyPairs) {
 TEST_F(SirenTest, ShowsTheToleranceMessageWhenTheAlarmWasRaised) {
   tolerance.toleranceAlarmRaised = 1;
   keyboard.keys("q");
-  alarmSiren(console, keyboard, tones, tolerance);
+  alarmSiren(console, keyboard, tones, clock, tolerance);
   const std::string message = "Fehlertoleranz >= 200, bel. Taste weiter";
   EXPECT_EQ(console.rowText(1).substr(8, message.size()), message);
   EXPECT_EQ(console.rowText(1).substr(0, 8), std::string(8, ' '));
@@ -174,6 +177,46 @@ TEST_F(SirenTest, ShowsTheToleranceMessageWhenTheAlarmWasRaised) {
   EXPECT_EQ(console.cursorRow(), 1);  // no line break
   EXPECT_EQ(console.cursorColumn(), 9 + static_cast<int>(message.size()));
   EXPECT_EQ(tones.played.size(), 2u);
+}
+
+// Nobody to press a key (a recorder started from a file of answers, its input
+// no terminal or at its end): the siren stops by itself after ten seconds of
+// its tones. With a person it still sounds until a key, however long.
+TEST_F(SirenTest, StopsAfterTenSecondsOnlyWhenNobodyCanPressAKey) {
+  struct Case {
+    const char* what;
+    bool person;
+    int keyAfterPairs;  // 0: no key
+    int pairs;          // played until the siren returned; 0: those of ten seconds
+  };
+  const std::vector<Case> cases = {
+      {"nobody, no key", false, 0, 0},
+      {"nobody, but a key from the input", false, 3, 3},
+      {"a person, who presses a key late", true, 2000, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::FakeKeyboard keys;
+    keys.person = c.person;
+    if (c.keyAfterPairs > 0) {
+      keys.nothing(c.keyAfterPairs - 1);
+      keys.keys("x");
+    }
+    test::FakeClock time;
+    time.elapsed = 1000;  // the siren counts from when it starts
+    test::FakeTones sound;
+    sound.clock = &time;
+    alarmSiren(console, keys, sound, time, tolerance);
+    const int pairs = static_cast<int>(sound.played.size()) / 2;
+    EXPECT_EQ(keys.polls, pairs);
+    if (c.pairs > 0) {
+      EXPECT_EQ(pairs, c.pairs);
+    } else {
+      // A pair lasts 0.2 ticks of 18.2 a second: the first look after ten seconds ends it.
+      EXPECT_GE(time.elapsed - 1000, 10.0);
+      EXPECT_LT(time.elapsed - 1000, 10.0 + 0.2 / 18.2);
+    }
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ if(TARGET wx42 AND TARGET stationsim)
     wx42_unclean_ends 240
     wx42_two_recorders 90
     wx42_log 150
+    wx42_answers 120
   )
   while(wx42_e2e_scenarios)
     list(POP_FRONT wx42_e2e_scenarios name limit)

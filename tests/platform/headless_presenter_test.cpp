@@ -1,7 +1,9 @@
 #include "platform/headless_presenter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -152,6 +154,55 @@ TEST_F(HeadlessTest, WindowSizeChangeDoesNotEndAWait) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
   resizer.join();
   takeResize();
+}
+
+// Whether a key can come: only a run whose answers come from a file can be
+// without anyone, when its input is no terminal or has ended. Without such a
+// file the input is a person or the script of a whole session, as before.
+TEST(HeadlessKeyboard, AttendedOnlyByATerminalWhoseInputGoesOn) {
+  struct Case {
+    const char* what;
+    bool terminal;
+    bool ended;
+    bool answersFromFile;
+    bool attended;
+  };
+  const std::vector<Case> cases = {
+      {"pipe", false, false, false, true},
+      {"ended pipe", false, true, false, true},
+      {"pipe, answers from a file", false, false, true, false},
+      {"terminal, answers from a file", true, false, true, true},
+      {"ended terminal, answers from a file", true, true, true, false},
+      {"ended terminal", true, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int in = -1, other = -1;  // what the presenter reads, and its other end
+    if (c.terminal) {
+      other = posix_openpt(O_RDWR | O_NOCTTY);
+      ASSERT_GE(other, 0);
+      ASSERT_EQ(grantpt(other), 0);
+      ASSERT_EQ(unlockpt(other), 0);
+      in = open(ptsname(other), O_RDWR | O_NOCTTY);
+    } else {
+      int fds[2];
+      ASSERT_EQ(pipe(fds), 0);
+      in = fds[0];
+      other = fds[1];
+    }
+    ASSERT_GE(in, 0);
+    HeadlessPresenter presenter(in);
+    presenter.setAnswersFromFile(c.answersFromFile);
+    EXPECT_FALSE(presenter.pollKey().has_value());
+    if (c.ended) {
+      close(other);
+      other = -1;
+      EXPECT_FALSE(presenter.pollKey().has_value());  // finds the end
+    }
+    EXPECT_EQ(presenter.attended(), c.attended);
+    close(in);
+    if (other >= 0) close(other);
+  }
 }
 
 }  // namespace

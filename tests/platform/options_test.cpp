@@ -26,6 +26,7 @@ TEST(Options, DefaultsWithoutArguments) {
   EXPECT_EQ(c.options.comPaths[3], "/dev/ttyS2");
   EXPECT_EQ(c.options.ramDrivePath, "");
   EXPECT_EQ(c.options.ramDriveBase, "/dev/shm");
+  EXPECT_EQ(c.options.answersPath, "");
   EXPECT_FALSE(c.options.seed.has_value());
   EXPECT_EQ(c.options.scale, 2);
   EXPECT_EQ(c.options.testRate, 0.0f);
@@ -43,6 +44,7 @@ TEST(Options, ValuesAreTaken) {
        [](auto& o) { return o.comPaths[2] == "/tmp/b" && o.comPaths[3] == "/tmp/c"; }},
       {{"--ramdrive", "/tmp/ram"}, [](auto& o) { return o.ramDrivePath == "/tmp/ram"; }},
       {{"--ramdrive-dir", "/run/user/1000"}, [](auto& o) { return o.ramDriveBase == "/run/user/1000"; }},
+      {{"--answers", "station/answers"}, [](auto& o) { return o.answersPath == "station/answers"; }},
       {{"--seed", "0"}, [](auto& o) { return o.seed == 0u; }},
       {{"--seed", "4294967295"}, [](auto& o) { return o.seed == 4294967295u; }},
       {{"--scale", "1"}, [](auto& o) { return o.scale == 1; }},
@@ -86,6 +88,7 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
       {{"--display", "sdl"}, &kWx42, "'sdl' is not window, terminal or headless"},
       {{"--snapshot="}, &kWx42, "'--snapshot' needs a non-empty path"},
       {{"--com1", ""}, &kWx42, "'--com1' needs a non-empty path"},
+      {{"--answers="}, &kWx42, "'--answers' needs a non-empty path"},
       {{"--seed", "-1"}, &kWx42, "'-1' is not a whole number"},
       {{"--seed", "4294967296"}, &kWx42, "'4294967296' is not a whole number"},
       {{"--seed", "12x"}, &kWx42, "'12x' is not a whole number"},
@@ -102,6 +105,7 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
       {{"--seed", "1"}, &kBrismon, "option '--seed' is not used by brismon"},
       {{"--test-rate", "1"}, &kBrismon, "option '--test-rate' is not used by brismon"},
       {{"--ramdrive", "/tmp/r"}, &kBrismon, "option '--ramdrive' is not used by brismon"},
+      {{"--answers", "a.txt"}, &kBrismon, "option '--answers' is not used by brismon"},
       {{"--com2", "/tmp/b"}, &kBrismon, "option '--com2' is not used by brismon"},
       {{"--com3", "/tmp/c"}, &kBrismon, "option '--com3' is not used by brismon"},
   };
@@ -132,12 +136,12 @@ TEST(Options, MonitorKeepsItsOwnOptions) {
 TEST(Options, HelpNamesExactlyTheProgramsOptions) {
   const std::string wx42 = usageText(kWx42);
   for (const char* o : {"--display", "--snapshot", "--com1", "--com2", "--com3", "--ramdrive", "--ramdrive-dir", "--seed",
-                        "--scale", "--test-rate", "--clock-rate", "--help", "--version"}) {
+                        "--scale", "--test-rate", "--clock-rate", "--answers", "--help", "--version"}) {
     EXPECT_NE(wx42.find(o), std::string::npos) << o;
   }
   const std::string brismon = usageText(kBrismon);
   EXPECT_NE(brismon.find("brismon"), std::string::npos);
-  for (const char* o : {"--com2", "--com3", "--ramdrive", "--ramdrive-dir", "--seed", "--test-rate"}) {
+  for (const char* o : {"--com2", "--com3", "--ramdrive", "--ramdrive-dir", "--seed", "--test-rate", "--answers"}) {
     EXPECT_EQ(brismon.find(o), std::string::npos) << o;
   }
 }

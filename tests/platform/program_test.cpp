@@ -192,6 +192,38 @@ TEST_F(ProgramTest, CommandLineAnswersWithoutRunningTheBody) {
   EXPECT_FALSE(ran);
 }
 
+// --answers: the dialog's lines come from the file, read before anything is
+// shown; with standard input at its end nobody is left to press a key.
+TEST_F(ProgramTest, AnswersFromAFileAndNobodyAtTheKeyboard) {
+  const std::string answers = (dir / "answers.txt").string();
+  std::ofstream(answers, std::ios::binary) << "j\r\n\r\n";
+  int status = run({"--display", "headless", "--answers", answers}, [](ProgramContext& ctx) {
+    Platform& p = ctx.platform;
+    EXPECT_EQ(p.answers.read(p.console, "Frage:"), "j");
+    EXPECT_EQ(p.answers.read(p.console, "Frage:"), "");
+    EXPECT_FALSE(p.answers.more());
+    EXPECT_FALSE(p.keyboard.pollKey().has_value());
+    EXPECT_FALSE(p.keyboard.attended());
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(err, "");
+
+  // Typed answers: the input is a script of the whole session, keys included.
+  status = run({"--display", "headless"}, [](ProgramContext& ctx) {
+    EXPECT_TRUE(ctx.platform.keyboard.attended());
+    ctx.platform.answers.read(ctx.platform.console, "Frage:");
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(err, "wx42: Eingabe beendet\n");
+
+  bool ran = false;
+  const std::string missing = (dir / "none.txt").string();
+  status = run({"--display", "headless", "--answers", missing}, [&](ProgramContext&) { ran = true; });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "wx42: " + missing + ": No such file or directory\n");
+  EXPECT_FALSE(ran);
+}
+
 // A lost display is reported inside Xlib, where nothing may be thrown and from
 // where the process must not return: the end steps run there and then.
 TEST_F(ProgramTest, EndingNowRunsTheEndStepsLeftOnceAndSaysWhy) {

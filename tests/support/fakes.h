@@ -25,6 +25,7 @@ class FakeKeyboard : public Keyboard {
  public:
   std::deque<std::optional<std::uint8_t>> script;
   int polls = 0;
+  bool person = true;  // attended(): whether anyone could press a key
 
   void keys(const std::string& text) {
     for (unsigned char c : text) script.emplace_back(c);
@@ -57,12 +58,7 @@ class FakeKeyboard : public Keyboard {
     }
     throw EndOfInput{};
   }
-};
-
-class FakeTones : public Tones {
- public:
-  std::vector<std::pair<float, float>> played;  // (frequency, ticks)
-  void play(float frequency, float ticks) override { played.emplace_back(frequency, ticks); }
+  bool attended() override { return person; }
 };
 
 class FakeClock : public Clock {
@@ -70,15 +66,29 @@ class FakeClock : public Clock {
   std::string time = "12:00:00";
   std::string day = "01-12-2005";
   float seconds = 43200;
+  double elapsed = 0;  // what the tones played on a FakeTones with this clock have lasted
   std::string timeOfDay() override { return time; }
   std::string date() override { return day; }
   float secondsSinceMidnight() override { return seconds; }
+  double elapsedSeconds() override { return elapsed; }
   // Sets all three readings from one time of day.
   void set(int h, int m, int s) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, m, s);
     time = buf;
     seconds = static_cast<float>(h * 3600 + m * 60 + s);
+  }
+};
+
+// Each tone takes its length on `clock`, when there is one, as a real tone takes
+// its length in real time.
+class FakeTones : public Tones {
+ public:
+  std::vector<std::pair<float, float>> played;  // (frequency, ticks)
+  FakeClock* clock = nullptr;
+  void play(float frequency, float ticks) override {
+    played.emplace_back(frequency, ticks);
+    if (clock) clock->elapsed += static_cast<double>(ticks) / kTicksPerSecond;
   }
 };
 
