@@ -34,7 +34,8 @@ constexpr double kSetSeconds = 0.5;
 constexpr double kStallSeconds = 1.0;
 constexpr double kShortestSleep = 0.002;  // a shorter sleep is not kept on a busy machine
 constexpr double kRoomWaitSeconds = 1.0;
-constexpr double kShortestPause = 0.15;  // readers look for 0.1 s without a byte
+constexpr double kShortestPause = 0.15;
+constexpr double kReaderSettleSeconds = 0.2;  // readers look for 0.1 s without a byte
 
 const char* const kUsage =
     "usage: stationsim [options]\n"
@@ -53,6 +54,8 @@ const char* const kUsage =
     "  --bytes-all V       send V (0-255) in every position instead of the weather\n"
     "  --replay FILE       send FILE's bytes, 14 to a value set, instead of the weather;\n"
     "                      ends at the end of the file\n"
+    "  --wait-reader       send nothing until a reader has opened the device, then\n"
+    "                      begin 0.2 s later: the reader's first byte is the first sent\n"
     "Faults, all off by default:\n"
     "  --lose P            each byte is lost with probability P (the receiver slips)\n"
     "  --corrupt P         each byte is replaced by a random one with probability P\n"
@@ -78,6 +81,7 @@ struct Options {
   double silenceSeconds = 0;
   long silenceEvery = 0;
   long hangupAfter = 0;
+  bool waitReader = false;
 };
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -108,6 +112,10 @@ Options parse(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       std::exit(0);
+    }
+    if (a == "--wait-reader") {
+      o.waitReader = true;
+      continue;
     }
     if (i + 1 >= argc) usageError("unknown option or missing value: " + a);
     const char* v = argv[++i];
@@ -221,6 +229,7 @@ class Station {
     if (!o_.link.empty()) putLink(o_.link, pty_.slave);
     std::printf("%s\n", pty_.slave.c_str());
     std::fflush(stdout);
+    if (o_.waitReader && !waitForReader()) return 0;
 
     const double byteTime = kByteSeconds / o_.rate;
     const double setTime = kSetSeconds / o_.rate;
@@ -302,6 +311,23 @@ class Station {
     std::tm tm{};
     ::localtime_r(&t, &tm);
     return tm.tm_hour + tm.tm_min / 60.0 + tm.tm_sec / 3600.0;
+  }
+
+  // A master reports a hang-up while no one has the device open, but only
+  // once it has been opened: so open and close it first, then wait for the
+  // hang-up to clear. The pause lets the reader discard its input queue (as
+  // it does on opening) before the first byte, so a replay starts with it.
+  bool waitForReader() {
+    const int slave = ::open(pty_.slave.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0) fail("open " + pty_.slave);
+    ::close(slave);
+    while (!stopRequested) {
+      pollfd p{pty_.master, POLLIN, 0};
+      ::poll(&p, 1, 0);
+      if (!(p.revents & POLLHUP)) return sleepUntil(now() + kReaderSettleSeconds);
+      sleepUntil(now() + 0.01);
+    }
+    return false;
   }
 
   bool chance(double p) { return p > 0 && std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
