@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,7 +36,8 @@ constexpr double kStallSeconds = 1.0;
 constexpr double kShortestSleep = 0.002;  // a shorter sleep is not kept on a busy machine
 constexpr double kRoomWaitSeconds = 1.0;
 constexpr double kShortestPause = 0.15;
-constexpr double kReaderSettleSeconds = 0.2;  // readers look for 0.1 s without a byte
+constexpr double kReaderSettleSeconds = 0.2;
+constexpr double kTakenWaitSeconds = 30;  // readers look for 0.1 s without a byte
 
 const char* const kUsage =
     "usage: stationsim [options]\n"
@@ -55,7 +57,8 @@ const char* const kUsage =
     "  --replay FILE       send FILE's bytes, 14 to a value set, instead of the weather;\n"
     "                      ends at the end of the file\n"
     "  --wait-reader       send nothing until a reader has opened the device, then\n"
-    "                      begin 0.2 s later: the reader's first byte is the first sent\n"
+    "                      begin 0.2 s later: the reader's first byte is the first sent;\n"
+    "                      at the end, keep the device until the reader has taken every byte\n"
     "Faults, all off by default:\n"
     "  --lose P            each byte is lost with probability P (the receiver slips)\n"
     "  --corrupt P         each byte is replaced by a random one with probability P\n"
@@ -295,6 +298,7 @@ class Station {
       if (silence) start += o_.silenceSeconds / o_.rate;
     }
     flush();
+    if (o_.waitReader) waitUntilTaken();
     // Let the last value set's pause pass before the device goes away.
     if (!stopRequested) sleepUntil(start + static_cast<double>(sent) * setTime);
     if (!o_.link.empty()) removeLink(o_.link, pty_.slave);
@@ -328,6 +332,20 @@ class Station {
       sleepUntil(now() + 0.01);
     }
     return false;
+  }
+
+  // Closing the master throws away what the reader has not read yet; a slow
+  // reader (one sounding tones at every value set) would lose the end of a
+  // replay. The bytes waiting show in the device's input queue.
+  void waitUntilTaken() {
+    const int slave = ::open(pty_.slave.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0) return;
+    const double giveUp = now() + kTakenWaitSeconds;
+    int waiting = 0;
+    while (!stopRequested && now() < giveUp && ::ioctl(slave, FIONREAD, &waiting) == 0 && waiting > 0) {
+      sleepUntil(now() + 0.01);
+    }
+    ::close(slave);
   }
 
   bool chance(double p) { return p > 0 && std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
