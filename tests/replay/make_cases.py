@@ -91,16 +91,19 @@ def bad_link():
     sets[28] = [0xA5] * 14    # noise
     sets[35][2] += 25         # ground just beyond the tolerance
     sets[41][2] += 20         # exactly the tolerance: accepted
-    write_case("bad-link", sets, FAST + "\nwx42 " + CLOCK)
+    # A re-opened port drops what has come: 0.45 s between groups (not 0.15 s)
+    # lets wx42 re-open before the next group also on a busy machine.
+    write_case("bad-link", sets, FAST + " --silence 3@3\nwx42 " + CLOCK)
 
 
 def hang_up():
     # The device goes away after 14 sets, as a USB adapter does; the set due
     # then is lost, wx42 re-opens the new device and reads on. At the station's
-    # own pace with 0.2 s between sets, so the new device is open before the
-    # next set comes.
+    # own pace with 0.4 s between sets, so the new device is open, and the
+    # port re-opened after the slipped set that follows, before the next set
+    # comes, also on a busy machine.
     sets = drift(3 + 4 * 6 + 1, 2.0)
-    write_case("hang-up", sets, "stationsim --rate 2.5 --hangup-after 14\nwx42 " + CLOCK)
+    write_case("hang-up", sets, "stationsim --rate 2.5 --silence 0.5@1 --hangup-after 14\nwx42 " + CLOCK)
 
 
 def overflow():
