@@ -25,13 +25,16 @@ std::tm localTime(std::chrono::system_clock::time_point at) {
 
 }  // namespace
 
-SystemClock::SystemClock(double rate)
-    : rate_(rate), realStart_(std::chrono::system_clock::now()), steadyStart_(std::chrono::steady_clock::now()) {}
+SystemClock::SystemClock(double rate, std::optional<std::chrono::system_clock::time_point> start)
+    : rate_(rate),
+      fixedStart_(start.has_value()),
+      realStart_(start.value_or(std::chrono::system_clock::now())),
+      steadyStart_(std::chrono::steady_clock::now()) {}
 
 std::chrono::system_clock::time_point SystemClock::now() const {
   using namespace std::chrono;
   // At the normal rate the system's own time, so it follows its corrections.
-  if (rate_ == 1) return system_clock::now();
+  if (rate_ == 1 && !fixedStart_) return system_clock::now();
   // The steady clock measures what has passed, so a correction of the system
   // time is not multiplied by the rate; a century ahead at most keeps the time
   // within what the calendar functions take, whatever the rate.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace wx {
@@ -19,10 +20,11 @@ class Clock {
 
 // The system's local time. With a rate other than 1 it starts at the real time
 // and then runs that many times as fast, so a day of station time can pass in
-// minutes; the date and the time of day roll over together.
+// minutes; the date and the time of day roll over together. Given a start, it
+// begins there instead of at the real time, so a test's dates and times repeat.
 class SystemClock : public Clock {
  public:
-  explicit SystemClock(double rate = 1);
+  explicit SystemClock(double rate = 1, std::optional<std::chrono::system_clock::time_point> start = {});
   std::string timeOfDay() override;
   std::string date() override;
   float secondsSinceMidnight() override;
@@ -32,6 +34,7 @@ class SystemClock : public Clock {
   std::chrono::system_clock::time_point now() const;
 
   double rate_;
+  bool fixedStart_;
   std::chrono::system_clock::time_point realStart_;
   std::chrono::steady_clock::time_point steadyStart_;
 };

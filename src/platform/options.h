@@ -22,6 +22,8 @@ struct PlatformOptions {
   int scale = 2;             // window scale
   float testRate = 0;        // value sets a second in a test run; 0: unpaced
   float clockRate = 1;       // the program's clock runs this many times as fast
+  std::optional<std::int64_t> clockStart;  // seconds since 1970 where the clock starts; empty: now
+  bool snapshotSeries = false;  // one numbered snapshot file each time instead of replacing one
 };
 
 }  // namespace wx

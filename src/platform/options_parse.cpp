@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <limits>
 
 namespace wx {
@@ -48,6 +49,36 @@ float number(const std::string& option, const std::string& value, bool zeroAllow
   return f;
 }
 
+// "YYYY-MM-DDTHH:MM:SS" in local time. Strict: a date or time that the
+// calendar would shift (February 30, 24:00, an hour skipped for summer time)
+// is refused rather than moved, so a test starts where it says.
+std::int64_t localTime(const std::string& option, const std::string& value) {
+  const char* const expected = "a local time YYYY-MM-DDTHH:MM:SS (e.g. 2026-06-01T11:59:30)";
+  static const char kPattern[] = "dddd-dd-ddTdd:dd:dd";
+  if (value.size() != sizeof kPattern - 1) badValue(option, value, expected);
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const bool digit = value[i] >= '0' && value[i] <= '9';
+    if (kPattern[i] == 'd' ? !digit : value[i] != kPattern[i]) badValue(option, value, expected);
+  }
+  auto field = [&](std::size_t at, std::size_t length) { return std::stoi(value.substr(at, length)); };
+  std::tm tm{};
+  tm.tm_year = field(0, 4) - 1900;
+  tm.tm_mon = field(5, 2) - 1;
+  tm.tm_mday = field(8, 2);
+  tm.tm_hour = field(11, 2);
+  tm.tm_min = field(14, 2);
+  tm.tm_sec = field(17, 2);
+  tm.tm_isdst = -1;
+  std::tm back = tm;
+  const std::time_t t = std::mktime(&back);
+  if (t == static_cast<std::time_t>(-1) || back.tm_year != tm.tm_year || back.tm_mon != tm.tm_mon ||
+      back.tm_mday != tm.tm_mday || back.tm_hour != tm.tm_hour || back.tm_min != tm.tm_min ||
+      back.tm_sec != tm.tm_sec || tm.tm_year < 70) {
+    badValue(option, value, "a local time that exists on or after 1970-01-01");
+  }
+  return static_cast<std::int64_t>(t);
+}
+
 void setCom(PlatformOptions& o, const std::string& option, const std::string& value) {
   o.comPaths[static_cast<std::size_t>(option.back() - '0')] = path(option, value);
 }
@@ -88,6 +119,10 @@ const OptionRule kOptions[] = {
      [](PlatformOptions& o, const std::string& option, const std::string& v) {
        o.clockRate = number(option, v, false, "a number greater than 0");
      }},
+    {"--clock-start", false, "ISO-TIME", "start the program's clock at this local time, e.g. 2026-06-01T11:59:30",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.clockStart = localTime(option, v); }},
+    {"--snapshot-series", false, nullptr, "number the snapshots (FILE-001.txt, FILE-002.txt, ...) instead of replacing FILE",
+     [](PlatformOptions& o, const std::string&, const std::string&) { o.snapshotSeries = true; }},
     {"--help", false, nullptr, "show this help and end", nullptr},
     {"--version", false, nullptr, "show the version and end", nullptr},
 };
@@ -109,6 +144,10 @@ CommandLine parseOptions(const std::vector<std::string>& args, const ProgramInfo
     if (rule->runOnly && !info.runOptions) throw UsageError("option '" + name + "' is not used by " + info.name);
     if (!rule->valueName) {
       if (eq != std::string::npos) throw UsageError("option '" + name + "' takes no value");
+      if (rule->apply) {
+        rule->apply(result.options, name, "");
+        continue;
+      }
       result.action = name == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
       return result;
     }

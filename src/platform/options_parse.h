@@ -26,7 +26,8 @@ struct CommandLine {
 // args without the program name. Options take their value as the next argument
 // or after "=". Throws UsageError for an unknown option, a missing or bad value,
 // or a stray argument; the programs without a run (info.runOptions false) know
-// only --com1, --display, --snapshot, --scale, --clock-rate, --help, --version.
+// only --com1, --display, --snapshot, --scale, --clock-rate, --clock-start,
+// --snapshot-series, --help, --version.
 CommandLine parseOptions(const std::vector<std::string>& args, const ProgramInfo& info);
 
 // The --help text, one line per option.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,7 +198,9 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
   log.write("start: " + name + " " + WX_VERSION + ", options: " + joined(args) +
             ", station directory: " + currentDirectory());
   std::unique_ptr<Tones> tones = makeTones(presenter.get(), audible);
-  SystemClock clock(options.clockRate);
+  std::optional<std::chrono::system_clock::time_point> clockStart;
+  if (options.clockStart) clockStart = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(*options.clockStart));
+  SystemClock clock(options.clockRate, clockStart);
   SeededRandom random(options.seed.value_or(0));
   LazySerialPort serial(options, *presenter);
   TypedAnswers typed(*presenter);
@@ -205,8 +208,11 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
   Platform platform{console, *presenter, *tones, clock, random, serial, answers};
   ProgramContext ctx{platform, *presenter, options, {}, {}, {}, {}};
   ctx.log = [&log](const std::string& event) { log.write(event); };
+  int snapshotsTaken = 0;
   ctx.snapshot = [&] {
-    if (!options.snapshotPath.empty()) writeSnapshot(console, options.snapshotPath);
+    if (options.snapshotPath.empty()) return;
+    writeSnapshot(console, options.snapshotSeries ? numberedSnapshotPath(options.snapshotPath, ++snapshotsTaken)
+                                                  : options.snapshotPath);
   };
 
   frame.ctx = &ctx;

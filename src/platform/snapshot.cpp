@@ -58,6 +58,18 @@ const char* encodePng(std::FILE* file, const SnapshotImage& image) {
 
 }  // namespace
 
+std::string numberedSnapshotPath(const std::string& path, int n) {
+  char number[16];
+  std::snprintf(number, sizeof number, "-%03d", n);
+  const std::size_t slash = path.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.rfind('.');
+  // A leading dot starts a hidden name, not an ending.
+  const bool hasEnding = dot != std::string::npos && dot > nameStart;
+  if (!hasEnding) return path + number;
+  return path.substr(0, dot) + number + path.substr(dot);
+}
+
 std::string snapshotText(const Console& console) {
   std::string out;
   const bool graphics = console.mode() == ScreenMode::Graphics;

@@ -15,6 +15,10 @@ namespace wx {
 // PlatformError "<path>: <reason>".
 void writeSnapshot(const Console& console, const std::string& path);
 
+// The path of the n-th snapshot of a series: "-NNN" before the ending of the
+// file's name ("s.txt", 7 -> "s-007.txt"), so every screen of a run is kept.
+std::string numberedSnapshotPath(const std::string& path, int n);
+
 // One line per screen row, each the row's characters in UTF-8 without trailing
 // blanks, ended by LF. On the graphics screen a cell shows its character only
 // while no drawing has covered it since it was printed.

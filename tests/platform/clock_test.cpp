@@ -1,4 +1,4 @@
-// The accelerated system clock: it starts at the real time, runs at its rate,
+// The accelerated system clock: it starts at the real time or a given one, runs at its rate,
 // and its time of day, seconds and date stay one consistent calendar.
 #include <gtest/gtest.h>
 
@@ -48,6 +48,47 @@ TEST(SystemClockTest, RunsAtItsRateWithTimeOfDayAndSecondsAgreeing) {
   EXPECT_LE(ahead(before, after), 3600.0f);
   // The text is read just after the seconds: at most a few clock seconds later.
   EXPECT_LE(ahead(after, secondsOf(text) + 1), 100.0f) << text;
+}
+
+std::chrono::system_clock::time_point localTimePoint(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+TEST(SystemClockTest, StartsAtAGivenTimeAtTheNormalRate) {
+  SystemClock clock(1, localTimePoint(2026, 6, 1, 11, 59, 30));
+  EXPECT_EQ(clock.date(), "06-01-2026");
+  EXPECT_EQ(clock.timeOfDay(), "11:59:30");
+  const float s = clock.secondsSinceMidnight();
+  EXPECT_GE(s, 43170.0f);
+  EXPECT_LT(s, 43172.0f);  // a second of slack for a loaded machine
+}
+
+TEST(SystemClockTest, AGivenStartRunsAtItsRateIntoTheNextDay) {
+  SystemClock clock(600, localTimePoint(2026, 12, 31, 23, 59, 0));  // ten minutes a real second
+  EXPECT_EQ(clock.date(), "12-31-2026");
+  EXPECT_EQ(clock.timeOfDay().substr(0, 5), "23:59");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // 0.2 s real is 120 s: past midnight into the new year, at most a few minutes on.
+  EXPECT_EQ(clock.date(), "01-01-2027");
+  const float s = clock.secondsSinceMidnight();
+  EXPECT_GE(s, 59.0f);
+  EXPECT_LT(s, 600.0f);
+}
+
+TEST(SystemClockTest, ASlowClockStaysAtItsStart) {
+  // How the replay tests hold the time still: a millionth of the real rate.
+  SystemClock clock(1e-6, localTimePoint(2026, 6, 1, 11, 59, 30));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(clock.timeOfDay(), "11:59:30");
+  EXPECT_EQ(clock.date(), "06-01-2026");
 }
 
 TEST(SystemClockTest, DateRollsOverWithTheTime) {

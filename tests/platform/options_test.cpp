@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +13,19 @@ namespace {
 
 const ProgramInfo kWx42{"wx42", "records", true};
 const ProgramInfo kBrismon{"brismon", "shows bytes", false};
+
+// Seconds since 1970 of a local time, as the calendar functions count them.
+std::int64_t localSeconds(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&tm));
+}
 
 struct GoodCase {
   std::vector<std::string> args;
@@ -31,6 +46,8 @@ TEST(Options, DefaultsWithoutArguments) {
   EXPECT_EQ(c.options.scale, 2);
   EXPECT_EQ(c.options.testRate, 0.0f);
   EXPECT_EQ(c.options.clockRate, 1.0f);
+  EXPECT_FALSE(c.options.clockStart.has_value());
+  EXPECT_FALSE(c.options.snapshotSeries);
 }
 
 TEST(Options, ValuesAreTaken) {
@@ -53,6 +70,11 @@ TEST(Options, ValuesAreTaken) {
       {{"--test-rate", "2.5"}, [](auto& o) { return o.testRate == 2.5f; }},
       {{"--clock-rate", "60"}, [](auto& o) { return o.clockRate == 60.0f; }},
       {{"--clock-rate", "0.5"}, [](auto& o) { return o.clockRate == 0.5f; }},
+      {{"--clock-start", "2026-06-01T11:59:30"}, [](auto& o) { return o.clockStart == localSeconds(2026, 6, 1, 11, 59, 30); }},
+      {{"--clock-start=2024-02-29T00:00:00"}, [](auto& o) { return o.clockStart == localSeconds(2024, 2, 29, 0, 0, 0); }},
+      {{"--clock-start", "2026-12-31T23:59:59"}, [](auto& o) { return o.clockStart == localSeconds(2026, 12, 31, 23, 59, 59); }},
+      {{"--snapshot-series"}, [](auto& o) { return o.snapshotSeries && o.snapshotPath.empty(); }},
+      {{"--snapshot-series", "--snapshot", "s.txt"}, [](auto& o) { return o.snapshotSeries && o.snapshotPath == "s.txt"; }},
       // The last of a repeated option counts.
       {{"--seed", "1", "--seed", "2"}, [](auto& o) { return o.seed == 2u; }},
       {{"--snapshot", "a=b.txt"}, [](auto& o) { return o.snapshotPath == "a=b.txt"; }},
@@ -100,6 +122,21 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
       {{"--test-rate", "inf"}, &kWx42, "'inf' is not a number"},
       {{"--clock-rate", "0"}, &kWx42, "'0' is not a number greater than 0"},
       {{"--clock-rate", "1e40"}, &kWx42, "'1e40' is not a number greater than 0"},
+      {{"--clock-start"}, &kWx42, "option '--clock-start' needs a value"},
+      {{"--clock-start", "2026-06-01"}, &kWx42, "'2026-06-01' is not a local time YYYY-MM-DDTHH:MM:SS"},
+      {{"--clock-start", "2026-06-01 11:59:30"}, &kWx42, "is not a local time YYYY-MM-DDTHH:MM:SS"},
+      {{"--clock-start", "2026-06-01T11:59:30Z"}, &kWx42, "is not a local time YYYY-MM-DDTHH:MM:SS"},
+      {{"--clock-start", "2026-6-01T11:59:30"}, &kWx42, "is not a local time YYYY-MM-DDTHH:MM:SS"},
+      {{"--clock-start", "2026-06-01T11:59:3x"}, &kWx42, "is not a local time YYYY-MM-DDTHH:MM:SS"},
+      {{"--clock-start", "+026-06-01T11:59:30"}, &kWx42, "is not a local time YYYY-MM-DDTHH:MM:SS"},
+      {{"--clock-start", "2026-02-30T12:00:00"}, &kWx42, "is not a local time that exists"},
+      {{"--clock-start", "2026-13-01T12:00:00"}, &kWx42, "is not a local time that exists"},
+      {{"--clock-start", "2026-06-00T12:00:00"}, &kWx42, "is not a local time that exists"},
+      {{"--clock-start", "2026-06-01T24:00:00"}, &kWx42, "is not a local time that exists"},
+      {{"--clock-start", "2026-06-01T12:60:00"}, &kWx42, "is not a local time that exists"},
+      {{"--clock-start", "2026-06-01T12:00:60"}, &kWx42, "is not a local time that exists"},
+      {{"--clock-start", "1969-12-31T12:00:00"}, &kWx42, "is not a local time that exists on or after 1970"},
+      {{"--snapshot-series=yes"}, &kWx42, "option '--snapshot-series' takes no value"},
       {{"--help=yes"}, &kWx42, "option '--help' takes no value"},
       // The monitor has no runs: no test data, RAM drive or second port.
       {{"--seed", "1"}, &kBrismon, "option '--seed' is not used by brismon"},
@@ -136,7 +173,8 @@ TEST(Options, MonitorKeepsItsOwnOptions) {
 TEST(Options, HelpNamesExactlyTheProgramsOptions) {
   const std::string wx42 = usageText(kWx42);
   for (const char* o : {"--display", "--snapshot", "--com1", "--com2", "--com3", "--ramdrive", "--ramdrive-dir", "--seed",
-                        "--scale", "--test-rate", "--clock-rate", "--answers", "--help", "--version"}) {
+                        "--scale", "--test-rate", "--clock-rate", "--clock-start", "--snapshot-series", "--answers",
+                        "--log", "--help", "--version"}) {
     EXPECT_NE(wx42.find(o), std::string::npos) << o;
   }
   const std::string brismon = usageText(kBrismon);

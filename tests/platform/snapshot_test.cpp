@@ -76,6 +76,14 @@ class SnapshotTest : public ::testing::Test {
   Console console;
 };
 
+TEST(NumberedSnapshotPath, PutsTheNumberBeforeTheEnding) {
+  EXPECT_EQ(numberedSnapshotPath("s.txt", 1), "s-001.txt");
+  EXPECT_EQ(numberedSnapshotPath("/tmp/a.b/screen.png", 42), "/tmp/a.b/screen-042.png");
+  EXPECT_EQ(numberedSnapshotPath("/tmp/a.b/screen", 7), "/tmp/a.b/screen-007");
+  EXPECT_EQ(numberedSnapshotPath(".hidden", 3), ".hidden-003");
+  EXPECT_EQ(numberedSnapshotPath("s.txt", 1234), "s-1234.txt");
+}
+
 TEST_F(SnapshotTest, TextHasOneTrimmedUtf8LinePerRow) {
   console.print("Temperatur 12\xF8""C");  // cp437 degree sign
   console.locate(3, 5);

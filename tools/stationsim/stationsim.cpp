@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -34,7 +35,9 @@ constexpr double kSetSeconds = 0.5;
 constexpr double kStallSeconds = 1.0;
 constexpr double kShortestSleep = 0.002;  // a shorter sleep is not kept on a busy machine
 constexpr double kRoomWaitSeconds = 1.0;
-constexpr double kShortestPause = 0.15;  // readers look for 0.1 s without a byte
+constexpr double kShortestPause = 0.15;
+constexpr double kReaderSettleSeconds = 0.2;
+constexpr double kTakenWaitSeconds = 30;  // readers look for 0.1 s without a byte
 
 const char* const kUsage =
     "usage: stationsim [options]\n"
@@ -53,6 +56,9 @@ const char* const kUsage =
     "  --bytes-all V       send V (0-255) in every position instead of the weather\n"
     "  --replay FILE       send FILE's bytes, 14 to a value set, instead of the weather;\n"
     "                      ends at the end of the file\n"
+    "  --wait-reader       send nothing until a reader has opened the device, then\n"
+    "                      begin 0.2 s later: the reader's first byte is the first sent;\n"
+    "                      at the end, keep the device until the reader has taken every byte\n"
     "Faults, all off by default:\n"
     "  --lose P            each byte is lost with probability P (the receiver slips)\n"
     "  --corrupt P         each byte is replaced by a random one with probability P\n"
@@ -78,6 +84,7 @@ struct Options {
   double silenceSeconds = 0;
   long silenceEvery = 0;
   long hangupAfter = 0;
+  bool waitReader = false;
 };
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -108,6 +115,10 @@ Options parse(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       std::exit(0);
+    }
+    if (a == "--wait-reader") {
+      o.waitReader = true;
+      continue;
     }
     if (i + 1 >= argc) usageError("unknown option or missing value: " + a);
     const char* v = argv[++i];
@@ -221,6 +232,7 @@ class Station {
     if (!o_.link.empty()) putLink(o_.link, pty_.slave);
     std::printf("%s\n", pty_.slave.c_str());
     std::fflush(stdout);
+    if (o_.waitReader && !waitForReader()) return 0;
 
     const double byteTime = kByteSeconds / o_.rate;
     const double setTime = kSetSeconds / o_.rate;
@@ -286,6 +298,7 @@ class Station {
       if (silence) start += o_.silenceSeconds / o_.rate;
     }
     flush();
+    if (o_.waitReader) waitUntilTaken();
     // Let the last value set's pause pass before the device goes away.
     if (!stopRequested) sleepUntil(start + static_cast<double>(sent) * setTime);
     if (!o_.link.empty()) removeLink(o_.link, pty_.slave);
@@ -302,6 +315,37 @@ class Station {
     std::tm tm{};
     ::localtime_r(&t, &tm);
     return tm.tm_hour + tm.tm_min / 60.0 + tm.tm_sec / 3600.0;
+  }
+
+  // A master reports a hang-up while no one has the device open, but only
+  // once it has been opened: so open and close it first, then wait for the
+  // hang-up to clear. The pause lets the reader discard its input queue (as
+  // it does on opening) before the first byte, so a replay starts with it.
+  bool waitForReader() {
+    const int slave = ::open(pty_.slave.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0) fail("open " + pty_.slave);
+    ::close(slave);
+    while (!stopRequested) {
+      pollfd p{pty_.master, POLLIN, 0};
+      ::poll(&p, 1, 0);
+      if (!(p.revents & POLLHUP)) return sleepUntil(now() + kReaderSettleSeconds);
+      sleepUntil(now() + 0.01);
+    }
+    return false;
+  }
+
+  // Closing the master throws away what the reader has not read yet; a slow
+  // reader (one sounding tones at every value set) would lose the end of a
+  // replay. The bytes waiting show in the device's input queue.
+  void waitUntilTaken() {
+    const int slave = ::open(pty_.slave.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0) return;
+    const double giveUp = now() + kTakenWaitSeconds;
+    int waiting = 0;
+    while (!stopRequested && now() < giveUp && ::ioctl(slave, FIONREAD, &waiting) == 0 && waiting > 0) {
+      sleepUntil(now() + 0.01);
+    }
+    ::close(slave);
   }
 
   bool chance(double p) { return p > 0 && std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
