@@ -22,6 +22,17 @@ Set filled(int value) {
 
 class ReceptionTest : public ::testing::Test {
  protected:
+  // The test ends the program with a failure status and says why.
+  void expectGivenUp() {
+    try {
+      runReceptionTest(platform, run);
+      FAIL() << "returned";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.status, 1);
+      EXPECT_EQ(end.message,
+                "no two agreeing value sets from the station in 30 tries; check the receiver and the link");
+    }
+  }
   Console console;
   test::FakeKeyboard keyboard;
   test::FakeTones tones;
@@ -135,14 +146,7 @@ TEST_F(ReceptionTest, GivesUpAtValueSet30WithTheSirenUntilAKey) {
   send(filled(0));  // agrees with set 29, but is not judged
   keyboard.nothing(3);
   keyboard.keys("a");
-  try {
-    runReceptionTest(platform, run);
-    FAIL() << "returned";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(end.message,
-              "no two agreeing value sets from the station in 30 tries; check the receiver and the link");
-  }
+  expectGivenUp();
   EXPECT_TRUE(port.script.empty());
   EXPECT_EQ(port.opened.size(), 29u);  // at the start, then after sets 2 to 29
   EXPECT_EQ(console.rowText(11).substr(19, 47), "         Schlechter Empfang, Abbruch bel. Taste");
@@ -159,14 +163,7 @@ TEST_F(ReceptionTest, GivesUpAtValueSet30WithTheSirenUntilAKey) {
 TEST_F(ReceptionTest, GivesUpAfterTenSecondsOfSirenWhenNobodyCanPressAKey) {
   for (int n = 1; n <= 30; ++n) send(filled(n % 2 == 0 ? 0 : 50));
   keyboard.person = false;
-  try {
-    runReceptionTest(platform, run);
-    FAIL() << "returned";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(end.message,
-              "no two agreeing value sets from the station in 30 tries; check the receiver and the link");
-  }
+  expectGivenUp();
   EXPECT_EQ(console.rowText(11).substr(19, 47), "         Schlechter Empfang, Abbruch bel. Taste");
   EXPECT_GE(clock.elapsed, 10.0);
   EXPECT_LT(clock.elapsed, 10.02);  // stopped at the first look after ten seconds

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "support/local_time.h"
 
 namespace wx {
 namespace {
@@ -51,15 +52,8 @@ TEST(SystemClockTest, RunsAtItsRateWithTimeOfDayAndSecondsAgreeing) {
 }
 
 std::chrono::system_clock::time_point localTimePoint(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+  return std::chrono::system_clock::from_time_t(
+      static_cast<std::time_t>(test::localSeconds(year, month, day, hour, minute, second)));
 }
 
 TEST(SystemClockTest, StartsAtAGivenTimeAtTheNormalRate) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/options_parse.h"
+#include "support/local_time.h"
 
 namespace wx {
 namespace {
@@ -14,18 +15,7 @@ namespace {
 const ProgramInfo kWx42{"wx42", "records", true};
 const ProgramInfo kBrismon{"brismon", "shows bytes", false};
 
-// Seconds since 1970 of a local time, as the calendar functions count them.
-std::int64_t localSeconds(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return static_cast<std::int64_t>(std::mktime(&tm));
-}
+using test::localSeconds;
 
 struct GoodCase {
   std::vector<std::string> args;
