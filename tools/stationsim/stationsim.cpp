@@ -38,6 +38,7 @@ constexpr double kRoomWaitSeconds = 1.0;
 constexpr double kShortestPause = 0.15;
 constexpr double kReaderSettleSeconds = 0.2;
 constexpr double kTakenWaitSeconds = 30;  // readers look for 0.1 s without a byte
+constexpr double kTakenQuietSeconds = 0.5;  // an empty queue that stays so
 
 const char* const kUsage =
     "usage: stationsim [options]\n"
@@ -336,13 +337,18 @@ class Station {
 
   // Closing the master throws away what the reader has not read yet; a slow
   // reader (one sounding tones at every value set) would lose the end of a
-  // replay. The bytes waiting show in the device's input queue.
+  // replay. The bytes waiting show in the device's input queue, but only once
+  // the kernel has moved them there from the master's side: the queue must
+  // stay empty for a while before the last byte counts as taken.
   void waitUntilTaken() {
     const int slave = ::open(pty_.slave.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (slave < 0) return;
     const double giveUp = now() + kTakenWaitSeconds;
+    double emptySince = now();
     int waiting = 0;
-    while (!stopRequested && now() < giveUp && ::ioctl(slave, FIONREAD, &waiting) == 0 && waiting > 0) {
+    while (!stopRequested && now() < giveUp && ::ioctl(slave, FIONREAD, &waiting) == 0) {
+      if (waiting > 0) emptySince = now();
+      if (now() - emptySince >= kTakenQuietSeconds) break;
       sleepUntil(now() + 0.01);
     }
     ::close(slave);
