@@ -129,13 +129,6 @@ void forEachBlockOf(int fd, off_t length, const std::string& shown, F&& f) {
   }
 }
 
-std::string directoryOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // The process that holds a lock on the file behind fd, from the kernel's table
@@ -270,6 +263,10 @@ void LockedFile::empty(const std::string& shown) {
   if (::ftruncate(fd_, 0) != 0) fail(shown, errno);
 }
 
+void LockedFile::removeIfEmpty() {
+  if (held() && size() == 0 && stillAtPath()) ::unlink(path_.c_str());
+}
+
 std::optional<LockedFile> tryLockFile(const std::string& path, int kind, const std::string& shown, int* holder) {
   if (holder) *holder = 0;
   int flags = 0;
@@ -358,6 +355,13 @@ std::string moveAside(const std::string& path, const std::string& shown) {
     return free;
   }
   fail(shown, "no free name to move it aside");
+}
+
+std::string directoryOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
 
 std::size_t countLines(int fd, off_t length) {

@@ -68,6 +68,9 @@ class LockedFile {
   void append(std::string_view bytes, const std::string& shown);
   // Empties the file.
   void empty(const std::string& shown);
+  // Removes the file from its path when it is still there and holds nothing:
+  // a file made for a run that never wrote a line goes again.
+  void removeIfEmpty();
   // Ends the lock and closes the file.
   void release();
 
@@ -107,6 +110,9 @@ std::optional<LockedFile> tryLockFile(const std::string& path, int kind, const s
 // As tryLockFile; a lock held elsewhere is PlatformError
 // "<shown>: in use by process <pid>".
 LockedFile lockFile(const std::string& path, int kind, const std::string& shown);
+
+// The directory part of path: "." for a bare name, "/" for one in the root.
+std::string directoryOf(const std::string& path);
 
 // Where path leads: the file behind a symbolic link (the user's link to a data
 // file elsewhere), or path itself.

@@ -2,11 +2,11 @@
 // its files.
 #include "recording/data_file.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -19,23 +19,11 @@
 namespace wx {
 namespace {
 
-std::string directoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 bool missing(const std::string& path) {
   struct stat st{};
   return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
-// A file this run made and that has stayed empty is removed again, so an end
-// before the first line leaves nothing behind.
-void removeIfMadeAndEmpty(LockedFile& file, bool made) {
-  if (made && file.held() && file.size() == 0 && file.stillAtPath()) ::unlink(file.path().c_str());
-}
 
 }  // namespace
 
@@ -115,8 +103,9 @@ RecordingState startRecording(const SessionSettings& settings, const RamDrivePla
       f.direct = true;
     }
   } catch (...) {
-    removeIfMadeAndEmpty(f.data, f.dataCreated);
-    removeIfMadeAndEmpty(f.ram, f.ramCreated);
+    // An end before the first line leaves nothing behind.
+    if (f.dataCreated) f.data.removeIfEmpty();
+    if (f.ramCreated) f.ram.removeIfEmpty();
     throw;
   }
   recording.files = std::move(files);

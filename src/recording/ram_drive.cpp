@@ -24,7 +24,7 @@ void setNotice(RecordingState& recording, std::string text) {
 void giveUpFiles(RunFiles& f) {
   if (!f.leftoverNote.empty()) ::unlink(f.leftoverNote.c_str());
   if (f.ram.held() && f.ramInPrivateDirectory && f.ram.stillAtPath()) ::unlink(f.ramName.c_str());
-  if (f.dataCreated && f.data.held() && f.data.size() == 0 && f.data.stillAtPath()) ::unlink(f.dataName.c_str());
+  if (f.dataCreated) f.data.removeIfEmpty();
   f.ram.release();
   f.data.release();
 }
