@@ -8,7 +8,7 @@
 
 #include "display/charts.h"
 #include "display/hour_marks.h"
-#include "platform/snapshot.h"
+#include "present/snapshot.h"
 
 namespace wx {
 namespace {

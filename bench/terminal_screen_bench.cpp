@@ -5,9 +5,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/console.h"
-#include "platform/snapshot.h"
-#include "platform/terminal_screen.h"
+#include "present/snapshot.h"
+#include "present/terminal_screen.h"
+#include "screen/console.h"
 
 namespace {
 

@@ -12,7 +12,7 @@ foreach(f ${WX_FONT8} ${WX_FONT16})
   endif()
 endforeach()
 
-add_executable(fontgen ${CMAKE_SOURCE_DIR}/tools/fontgen/fontgen.cpp ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp)
+add_executable(fontgen ${CMAKE_SOURCE_DIR}/tools/fontgen/fontgen.cpp ${CMAKE_SOURCE_DIR}/src/screen/cp437.cpp)
 target_include_directories(fontgen PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(fontgen PRIVATE ZLIB::ZLIB)
 set_target_properties(fontgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)

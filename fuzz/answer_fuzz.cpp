@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "base/errors.h"
 #include "checks.h"
-#include "platform/errors.h"
-#include "platform/line_input.h"
+#include "screen/console.h"
+#include "screen/line_input.h"
 #include "support/fakes.h"
 
 namespace {

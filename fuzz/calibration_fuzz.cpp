@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "config/calibration.h"
+#include "base/errors.h"
 #include "checks.h"
-#include "platform/errors.h"
+#include "config/calibration.h"
 
 using fuzz::check;
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace fuzz {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/device_text.h"
+#include "base/errors.h"
 #include "checks.h"
-#include "platform/errors.h"
+#include "text/device_text.h"
 
 namespace {
 

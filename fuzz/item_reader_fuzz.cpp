@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/errors.h"
 #include "checks.h"
-#include "platform/errors.h"
-#include "platform/text_file.h"
+#include "os/text_file.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "config/station.h"
+#include "base/errors.h"
 #include "checks.h"
-#include "platform/errors.h"
+#include "config/station.h"
 
 using fuzz::check;
 

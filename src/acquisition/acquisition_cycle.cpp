@@ -5,9 +5,9 @@
 
 #include "acquisition/dialog.h"
 #include "acquisition/serial_link.h"
-#include "platform/number_format.h"
 #include "processing/averaging.h"
 #include "processing/conversion.h"
+#include "text/number_format.h"
 
 namespace wx {
 namespace {

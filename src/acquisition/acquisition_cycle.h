@@ -8,7 +8,7 @@
 
 #include "acquisition/operations.h"
 #include "acquisition/run_record.h"
-#include "platform/platform.h"
+#include "app/platform.h"
 
 namespace wx {
 

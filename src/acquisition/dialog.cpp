@@ -8,7 +8,7 @@
 
 #include "config/calibration.h"
 #include "config/station.h"
-#include "platform/line_input.h"
+#include "screen/line_input.h"
 
 namespace wx {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "acquisition/run_record.h"
-#include "platform/platform.h"
+#include "app/platform.h"
 
 namespace wx {
 

@@ -3,7 +3,7 @@
 #include "acquisition/dialog.h"
 #include "acquisition/reception_test.h"
 #include "acquisition/serial_link.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace wx {
 namespace {

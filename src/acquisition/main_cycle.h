@@ -9,7 +9,7 @@
 #include "acquisition/acquisition_cycle.h"
 #include "acquisition/operations.h"
 #include "acquisition/run_record.h"
-#include "platform/platform.h"
+#include "app/platform.h"
 
 namespace wx {
 

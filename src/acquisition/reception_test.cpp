@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "acquisition/serial_link.h"
-#include "platform/errors.h"
-#include "platform/number_format.h"
+#include "base/errors.h"
+#include "text/number_format.h"
 
 namespace wx {
 namespace {

@@ -3,7 +3,7 @@
 // next byte to arrive is taken as position 1.
 #include "acquisition/serial_link.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace wx {
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "config/session.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/serial_port.h"
-#include "platform/tones.h"
+#include "os/clock.h"
+#include "os/serial_port.h"
+#include "os/tones.h"
+#include "screen/console.h"
+#include "screen/keyboard.h"
 
 namespace wx {
 

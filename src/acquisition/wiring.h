@@ -3,7 +3,7 @@
 #pragma once
 
 #include "acquisition/operations.h"
-#include "platform/platform.h"
+#include "app/platform.h"
 
 namespace wx {
 

@@ -5,11 +5,11 @@
 
 #include "acquisition/main_cycle.h"
 #include "acquisition/wiring.h"
-#include "platform/errors.h"
-#include "platform/number_format.h"
-#include "platform/program.h"
+#include "app/program.h"
+#include "base/errors.h"
 #include "recording/data_file.h"
 #include "recording/ram_drive.h"
+#include "text/number_format.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <array>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/text_file.h"
+#include "base/errors.h"
+#include "os/text_file.h"
+#include "screen/console.h"
 
 namespace wx {
 namespace {

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "platform/errors.h"
-#include "platform/text_file.h"
+#include "base/errors.h"
+#include "os/text_file.h"
 
 namespace wx {
 namespace {

@@ -7,8 +7,8 @@
 #include "config/session.h"
 #include "config/station.h"
 #include "display/chart_state.h"
-#include "platform/console.h"
 #include "processing/measurement.h"
+#include "screen/console.h"
 
 namespace wx {
 

@@ -7,7 +7,7 @@
 
 #include "config/session.h"
 #include "display/chart_state.h"
-#include "platform/console.h"
+#include "screen/console.h"
 
 namespace wx {
 

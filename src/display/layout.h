@@ -5,7 +5,7 @@
 
 #include "config/session.h"
 #include "config/station.h"
-#include "platform/console.h"
+#include "screen/console.h"
 
 namespace wx {
 

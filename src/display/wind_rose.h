@@ -5,8 +5,8 @@
 
 #include "config/session.h"
 #include "display/chart_state.h"
-#include "platform/console.h"
 #include "processing/measurement.h"
+#include "screen/console.h"
 
 namespace wx {
 

@@ -1,6 +1,6 @@
 // brismon: the raw-byte monitor of the station's serial link.
+#include "app/program.h"
 #include "monitor/monitor.h"
-#include "platform/program.h"
 
 int main(int argc, char** argv) {
   const wx::ProgramInfo info{"brismon", "shows the codes of the bytes arriving on COM1, one transmission per line", false};

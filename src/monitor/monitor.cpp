@@ -2,7 +2,7 @@
 // (about 0.45 s at two value sets a second) is what puts each on its own line.
 #include "monitor/monitor.h"
 
-#include "platform/number_format.h"
+#include "text/number_format.h"
 
 namespace wx {
 

@@ -2,10 +2,10 @@
 // the station per screen line, to check the radio link.
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/serial_port.h"
+#include "os/clock.h"
+#include "os/serial_port.h"
+#include "screen/console.h"
+#include "screen/keyboard.h"
 
 namespace wx {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/console.h"
+#include "screen/console.h"
 
 namespace wx {
 

@@ -6,7 +6,7 @@
 #include "config/calibration.h"
 #include "config/session.h"
 #include "config/station.h"
-#include "platform/tones.h"
+#include "os/tones.h"
 #include "processing/measurement.h"
 
 namespace wx {

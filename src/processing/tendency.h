@@ -2,7 +2,7 @@
 #pragma once
 
 #include "config/station.h"
-#include "platform/clock.h"
+#include "os/clock.h"
 #include "processing/measurement.h"
 
 namespace wx {

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/errors.h"
-#include "platform/number_format.h"
+#include "base/errors.h"
 #include "recording/leftovers.h"
 #include "recording/ram_drive.h"
+#include "text/number_format.h"
 
 namespace wx {
 namespace {

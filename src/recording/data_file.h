@@ -11,10 +11,10 @@
 
 #include "config/session.h"
 #include "config/station.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "os/clock.h"
+#include "os/files.h"
 #include "processing/measurement.h"
+#include "screen/console.h"
 
 namespace wx {
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "base/errors.h"
+#include "os/files.h"
 
 namespace wx {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "base/errors.h"
+#include "os/files.h"
 
 namespace wx {
 namespace {

@@ -13,8 +13,8 @@
 #pragma once
 
 #include "config/session.h"
-#include "platform/console.h"
 #include "recording/data_file.h"
+#include "screen/console.h"
 
 namespace wx {
 

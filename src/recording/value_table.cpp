@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "platform/number_format.h"
+#include "text/number_format.h"
 
 namespace wx {
 namespace {

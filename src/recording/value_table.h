@@ -8,10 +8,10 @@
 
 #include "config/session.h"
 #include "config/station.h"
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "os/clock.h"
 #include "processing/measurement.h"
 #include "recording/data_file.h"
+#include "screen/console.h"
 
 namespace wx {
 

@@ -10,8 +10,8 @@
 
 #include "acquisition/acquisition_fixture.h"
 #include "acquisition/dialog.h"
+#include "base/errors.h"
 #include "config/scratch_dir.h"
-#include "platform/errors.h"
 #include "support/fake_platform.h"
 
 namespace wx {

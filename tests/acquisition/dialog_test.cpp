@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/answers_file.h"
+#include "base/errors.h"
 #include "config/scratch_dir.h"
-#include "platform/answers_file.h"
-#include "platform/errors.h"
 #include "support/fake_platform.h"
 
 namespace wx {

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "acquisition/acquisition_fixture.h"
-#include "platform/answers_file.h"
-#include "platform/errors.h"
+#include "app/answers_file.h"
+#include "base/errors.h"
 
 namespace wx::test {
 namespace {

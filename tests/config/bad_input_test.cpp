@@ -16,10 +16,10 @@
 #include <string>
 #include <thread>
 
+#include "base/errors.h"
 #include "config/calibration.h"
 #include "config/scratch_dir.h"
 #include "config/station.h"
-#include "platform/errors.h"
 
 namespace wx {
 namespace {

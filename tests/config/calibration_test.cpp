@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "config/scratch_dir.h"
-#include "platform/errors.h"
 
 namespace wx {
 namespace {

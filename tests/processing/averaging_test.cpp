@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/number_format.h"
 #include "processing/conversion.h"
 #include "support/fakes.h"
+#include "text/number_format.h"
 
 namespace wx {
 namespace {

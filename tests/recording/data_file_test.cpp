@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "base/errors.h"
+#include "os/files.h"
 #include "recording/temp_dir.h"
 #include "support/fakes.h"
 

@@ -9,7 +9,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "recording/temp_dir.h"
 #include "support/fakes.h"
 

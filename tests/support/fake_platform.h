@@ -2,8 +2,8 @@
 // program's Platform, with the answers typed on the scripted keyboard.
 #pragma once
 
-#include "platform/console.h"
-#include "platform/platform.h"
+#include "app/platform.h"
+#include "screen/console.h"
 #include "support/fakes.h"
 
 namespace wx::test {

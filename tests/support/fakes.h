@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/errors.h"
-#include "platform/keyboard.h"
-#include "platform/random.h"
-#include "platform/serial_port.h"
-#include "platform/tones.h"
+#include "base/errors.h"
+#include "os/clock.h"
+#include "os/random.h"
+#include "os/serial_port.h"
+#include "os/tones.h"
+#include "screen/keyboard.h"
 
 namespace wx::test {
 

@@ -1,0 +1,183 @@
+// Command-line options, described once in a table that both the parser and the
+// --help text read.
+#include "app/options_parse.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+#include <limits>
+
+namespace wx {
+namespace {
+
+using Apply = void (*)(PlatformOptions&, const std::string& option, const std::string& value);
+
+struct OptionRule {
+  const char* name;
+  bool runOnly;        // only for a program with acquisition runs
+  const char* valueName;  // nullptr: a flag
+  const char* help;
+  Apply apply;
+};
+
+[[noreturn]] void badValue(const std::string& option, const std::string& value, const char* expected) {
+  throw UsageError("option '" + option + "': '" + value + "' is not " + expected);
+}
+
+std::string path(const std::string& option, const std::string& value) {
+  if (value.empty()) throw UsageError("option '" + option + "' needs a non-empty path");
+  return value;
+}
+
+std::uint64_t wholeNumber(const std::string& option, const std::string& value, std::uint64_t lo, std::uint64_t hi,
+                          const char* expected) {
+  std::uint64_t n = 0;
+  const char* end = value.data() + value.size();
+  auto [p, ec] = std::from_chars(value.data(), end, n);
+  if (value.empty() || ec != std::errc() || p != end || n < lo || n > hi) badValue(option, value, expected);
+  return n;
+}
+
+float number(const std::string& option, const std::string& value, bool zeroAllowed, const char* expected) {
+  float f = 0;
+  const char* end = value.data() + value.size();
+  auto [p, ec] = std::from_chars(value.data(), end, f);
+  if (value.empty() || ec != std::errc() || p != end || !std::isfinite(f) || f < 0 || (!zeroAllowed && f == 0)) {
+    badValue(option, value, expected);
+  }
+  return f;
+}
+
+// "YYYY-MM-DDTHH:MM:SS" in local time. Strict: a date or time that the
+// calendar would shift (February 30, 24:00, an hour skipped for summer time)
+// is refused rather than moved, so a test starts where it says.
+std::int64_t localTime(const std::string& option, const std::string& value) {
+  const char* const expected = "a local time YYYY-MM-DDTHH:MM:SS (e.g. 2026-06-01T11:59:30)";
+  static const char kPattern[] = "dddd-dd-ddTdd:dd:dd";
+  if (value.size() != sizeof kPattern - 1) badValue(option, value, expected);
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const bool digit = value[i] >= '0' && value[i] <= '9';
+    if (kPattern[i] == 'd' ? !digit : value[i] != kPattern[i]) badValue(option, value, expected);
+  }
+  auto field = [&](std::size_t at, std::size_t length) { return std::stoi(value.substr(at, length)); };
+  std::tm tm{};
+  tm.tm_year = field(0, 4) - 1900;
+  tm.tm_mon = field(5, 2) - 1;
+  tm.tm_mday = field(8, 2);
+  tm.tm_hour = field(11, 2);
+  tm.tm_min = field(14, 2);
+  tm.tm_sec = field(17, 2);
+  tm.tm_isdst = -1;
+  std::tm back = tm;
+  const std::time_t t = std::mktime(&back);
+  if (t == static_cast<std::time_t>(-1) || back.tm_year != tm.tm_year || back.tm_mon != tm.tm_mon ||
+      back.tm_mday != tm.tm_mday || back.tm_hour != tm.tm_hour || back.tm_min != tm.tm_min ||
+      back.tm_sec != tm.tm_sec || tm.tm_year < 70) {
+    badValue(option, value, "a local time that exists on or after 1970-01-01");
+  }
+  return static_cast<std::int64_t>(t);
+}
+
+void setCom(PlatformOptions& o, const std::string& option, const std::string& value) {
+  o.comPaths[static_cast<std::size_t>(option.back() - '0')] = path(option, value);
+}
+
+const OptionRule kOptions[] = {
+    {"--display", false, "window|terminal|headless", "how the screen is shown (default: terminal, or headless without one)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) {
+       if (v != "window" && v != "terminal" && v != "headless") badValue(option, v, "window, terminal or headless");
+       o.display = v;
+     }},
+    {"--snapshot", false, "FILE", "write the screen to FILE (PNG; text cells when FILE ends in .txt)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.snapshotPath = path(option, v); }},
+    {"--com1", false, "PATH", "device behind COM1 (default /dev/ttyS0)", setCom},
+    {"--com2", true, "PATH", "device behind COM2 (default /dev/ttyS1)", setCom},
+    {"--com3", true, "PATH", "device behind COM3 (default /dev/ttyS2)", setCom},
+    {"--ramdrive", true, "PATH", "file that stands for the RAM drive (default: one per data file, see --ramdrive-dir)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.ramDrivePath = path(option, v); }},
+    {"--ramdrive-dir", true, "DIR", "where the RAM-drive files are kept, in a private directory (default /dev/shm)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.ramDriveBase = path(option, v); }},
+    {"--log", true, "FILE", "append one line per event to FILE (default: standard error with --display headless)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.logPath = path(option, v); }},
+    {"--answers", true, "FILE", "answer the set-up questions from FILE, one line each (no one need be at the keyboard)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.answersPath = path(option, v); }},
+    {"--seed", true, "N", "seed of the random numbers, 0 to 4294967295 (default: from the system)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) {
+       o.seed = static_cast<std::uint32_t>(wholeNumber(option, v, 0, std::numeric_limits<std::uint32_t>::max(),
+                                                       "a whole number from 0 to 4294967295"));
+     }},
+    {"--scale", false, "N", "window scale, 1 to 16 (default 2)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) {
+       o.scale = static_cast<int>(wholeNumber(option, v, 1, 16, "a whole number from 1 to 16"));
+     }},
+    {"--test-rate", true, "N", "value sets a second in a test run (default 0: as fast as possible)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) {
+       o.testRate = number(option, v, true, "a number of 0 or more");
+     }},
+    {"--clock-rate", false, "F", "let the program's clock run F times as fast (default 1)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) {
+       o.clockRate = number(option, v, false, "a number greater than 0");
+     }},
+    {"--clock-start", false, "ISO-TIME", "start the program's clock at this local time, e.g. 2026-06-01T11:59:30",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.clockStart = localTime(option, v); }},
+    {"--snapshot-series", false, nullptr, "number the snapshots (FILE-001.txt, FILE-002.txt, ...) instead of replacing FILE",
+     [](PlatformOptions& o, const std::string&, const std::string&) { o.snapshotSeries = true; }},
+    {"--help", false, nullptr, "show this help and end", nullptr},
+    {"--version", false, nullptr, "show the version and end", nullptr},
+};
+
+}  // namespace
+
+CommandLine parseOptions(const std::vector<std::string>& args, const ProgramInfo& info) {
+  CommandLine result;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + arg + "'");
+    const std::size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const OptionRule* rule = nullptr;
+    for (const auto& o : kOptions) {
+      if (name == o.name) rule = &o;
+    }
+    if (!rule) throw UsageError("unknown option '" + name + "'");
+    if (rule->runOnly && !info.runOptions) throw UsageError("option '" + name + "' is not used by " + info.name);
+    if (!rule->valueName) {
+      if (eq != std::string::npos) throw UsageError("option '" + name + "' takes no value");
+      if (rule->apply) {
+        rule->apply(result.options, name, "");
+        continue;
+      }
+      result.action = name == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
+      return result;
+    }
+    std::string value;
+    if (eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+    } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+      value = args[++i];
+    } else {
+      throw UsageError("option '" + name + "' needs a value");
+    }
+    rule->apply(result.options, name, value);
+  }
+  return result;
+}
+
+std::string usageText(const ProgramInfo& info) {
+  std::string text = "Usage: " + info.name + " [OPTION]...\n" + info.summary + "\n\nOptions:\n";
+  for (const auto& o : kOptions) {
+    if (o.runOnly && !info.runOptions) continue;
+    std::string left = std::string("  ") + o.name;
+    if (o.valueName) left += std::string(" ") + o.valueName;
+    if (left.size() < 22) {
+      left.resize(22, ' ');
+    } else {
+      left += "\n" + std::string(22, ' ');
+    }
+    text += left + o.help + "\n";
+  }
+  return text;
+}
+
+}  // namespace wx

@@ -1,0 +1,36 @@
+// The command line of the programs: platform options only (devices, display,
+// snapshot, test pacing). Parsing is pure so it can be tested and fuzzed.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/program.h"
+
+namespace wx {
+
+// A command line that cannot be used; what() is one line naming the fault.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CommandLine {
+  enum class Action { run, help, version };
+  Action action = Action::run;
+  PlatformOptions options;  // seed stays empty unless given
+};
+
+// args without the program name. Options take their value as the next argument
+// or after "=". Throws UsageError for an unknown option, a missing or bad value,
+// or a stray argument; the programs without a run (info.runOptions false) know
+// only --com1, --display, --snapshot, --scale, --clock-rate, --clock-start,
+// --snapshot-series, --help, --version.
+CommandLine parseOptions(const std::vector<std::string>& args, const ProgramInfo& info);
+
+// The --help text, one line per option.
+std::string usageText(const ProgramInfo& info);
+
+}  // namespace wx

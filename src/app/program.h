@@ -1,0 +1,56 @@
+// The frame around a program's body: options, presenter, platform objects,
+// signals, and one way of ending (screen restored, one line on standard error for
+// a failure, the snapshot written).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/options.h"
+#include "app/platform.h"
+#include "present/presenter.h"
+
+namespace wx {
+
+struct ProgramInfo {
+  std::string name;     // "wx42"
+  std::string summary;  // one line for --help
+  bool runOptions = true;  // --answers, --ramdrive, --seed, --test-rate, --com2/3 (wx42 only)
+};
+
+struct ProgramContext {
+  Platform& platform;
+  Presenter& presenter;
+  const PlatformOptions& options;
+  // Writes the --snapshot file now, if one was asked for.
+  std::function<void()> snapshot;
+  // Set by the body: runs once before the program ends for any reason other than
+  // a ProgramEnd the body threw itself (an error, Ctrl-C, SIGTERM, a closed window,
+  // the end of scripted input). The last copy of the recording goes here.
+  std::function<void()> onEnd;
+  // Writes one line to the event log (a no-op without one).
+  std::function<void(const std::string&)> log;
+  // Set by the body: what the log's last line adds after how the program ended
+  // (the lines kept in the data file). Asked after onEnd.
+  std::function<std::string()> endSummary;
+};
+
+// Parses argv (--help and --version answer and return 0), sets everything up,
+// runs body, and maps how it ended to an exit status: 0 for a normal end, a
+// stop signal (Ctrl-C, SIGTERM and the others in signals.h), a closed window or
+// the end of scripted input; ProgramEnd's status; 1 for a PlatformError; 2 for
+// bad options. A PlatformError, and a ProgramEnd with a message, leave one line
+// "<name>: <message>" on standard error.
+int runProgram(int argc, char** argv, const ProgramInfo& info, const std::function<void(ProgramContext&)>& body);
+
+// Ends the process at once, from wherever it is: what is left of the running
+// program's end steps (onEnd's last copy, the snapshot) runs, one line
+// "<name>: <message>" goes to standard error, and the process exits with
+// status. A failure the program was already ending with keeps its line and
+// status. For failures reported inside a C library's callback, which no
+// exception may cross and after which the library would end the process
+// itself (a lost connection to the display). Neither the screen nor SDL is
+// touched again.
+[[noreturn]] void endProgramNow(int status, const char* message) noexcept;
+
+}  // namespace wx

@@ -1,0 +1,94 @@
+// The plain real implementations: system clock, seeded random numbers, silent tones.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "os/clock.h"
+#include "os/random.h"
+#include "os/tones.h"
+#include "os/waiting.h"
+
+namespace wx {
+namespace {
+
+constexpr double kCentury = 100 * 366 * 86400.0;
+
+std::tm localTime(std::chrono::system_clock::time_point at) {
+  std::time_t t = std::chrono::system_clock::to_time_t(at);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+}  // namespace
+
+SystemClock::SystemClock(double rate, std::optional<std::chrono::system_clock::time_point> start)
+    : rate_(rate),
+      fixedStart_(start.has_value()),
+      realStart_(start.value_or(std::chrono::system_clock::now())),
+      steadyStart_(std::chrono::steady_clock::now()) {}
+
+std::chrono::system_clock::time_point SystemClock::now() const {
+  using namespace std::chrono;
+  // At the normal rate the system's own time, so it follows its corrections.
+  if (rate_ == 1 && !fixedStart_) return system_clock::now();
+  // The steady clock measures what has passed, so a correction of the system
+  // time is not multiplied by the rate; a century ahead at most keeps the time
+  // within what the calendar functions take, whatever the rate.
+  const double passed = duration<double>(steady_clock::now() - steadyStart_).count() * rate_;
+  const duration<double> ahead(std::min(passed, kCentury));
+  return realStart_ + duration_cast<system_clock::duration>(ahead);
+}
+
+std::string SystemClock::timeOfDay() {
+  std::tm tm = localTime(now());
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+std::string SystemClock::date() {
+  std::tm tm = localTime(now());
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+  return buf;
+}
+
+float SystemClock::secondsSinceMidnight() {
+  using namespace std::chrono;
+  const system_clock::time_point at = now();
+  std::tm tm = localTime(at);
+  const double fraction = duration<double>(at - floor<seconds>(at)).count();
+  return static_cast<float>(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec + fraction);
+}
+
+double SystemClock::elapsedSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - steadyStart_).count();
+}
+
+float SeededRandom::next() {
+  // 24 random bits: every value is exact in single precision and below 1.
+  return static_cast<float>(engine_() >> 8) / 16777216.0f;
+}
+
+void SilentTones::play(float /*frequency*/, float ticks) {
+  if (!(ticks > 0.0f)) return;
+  const auto length = std::chrono::duration<double>(std::min(ticks, 1.0e6f) / kTicksPerSecond);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(length);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    if (waiter_) {
+      waiter_->waitReadable(-1, static_cast<int>(left.count()));
+    } else {
+      std::this_thread::sleep_for(left);
+    }
+  }
+  // Sub-millisecond remainder.
+  std::this_thread::sleep_until(end);
+}
+
+}  // namespace wx

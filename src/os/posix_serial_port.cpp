@@ -1,0 +1,277 @@
+// The serial port on termios. The port is opened non-blocking and every wait
+// goes through the presenter, which sleeps in poll() and keeps the screen
+// alive. The kernel's receive buffer is the program's: while the program draws
+// or writes files, bytes collect there (the line discipline alone holds 4 KiB,
+// about 17 s at 240 bytes a second) and are read in order afterwards.
+#include "os/posix_serial_port.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "base/errors.h"
+#include "text/device_text.h"
+
+namespace wx {
+namespace {
+
+speed_t speedFor(int baud) {
+  switch (baud) {
+    case 75: return B75;
+    case 110: return B110;
+    case 150: return B150;
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    default: return B2400;  // the parser lets no other speed through
+  }
+}
+
+tcflag_t sizeFor(int dataBits) {
+  switch (dataBits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+  }
+}
+
+// What opening or setting up a device reports once it has been unplugged: its
+// node is gone, or still there without a device behind it.
+bool deviceGone(int err) { return err == ENOENT || err == ENODEV || err == ENXIO || err == EIO; }
+
+}  // namespace
+
+std::string describeOpenFailure(const std::string& path, int err, bool openedBefore) {
+  // The device was there when this port opened it: the name was right, and the
+  // set-up hints below would send the user looking in the wrong place.
+  if (openedBefore && deviceGone(err)) return path + ": device went away (" + std::strerror(err) + ")";
+  std::string message = path + ": " + std::strerror(err);
+  if (err == EACCES) {
+    struct stat st {};
+    std::string owner = "dialout";
+    if (::stat(path.c_str(), &st) == 0) {
+      if (const struct group* g = ::getgrgid(st.st_gid)) owner = g->gr_name;
+    }
+    message += " (the device belongs to group " + owner + "; join it with \"sudo usermod -aG " + owner +
+               " $USER\" and log in again)";
+  } else if (err == ENOENT) {
+    message += " (name the device with --com1, --com2 or --com3)";
+  }
+  return message;
+}
+
+namespace {
+
+// Overruns of the UART and of the driver's buffer, where the driver counts them.
+bool overrunCount(int fd, std::uint64_t& count) {
+  serial_icounter_struct ic {};
+  if (::ioctl(fd, TIOCGICOUNT, &ic) != 0) return false;
+  count = static_cast<std::uint64_t>(ic.overrun) + static_cast<std::uint64_t>(ic.buf_overrun);
+  return true;
+}
+
+}  // namespace
+
+PosixSerialPort::PosixSerialPort(const std::array<std::string, 4>& comPaths, Waiter& waiter)
+    : comPaths_(comPaths), waiter_(waiter) {}
+
+PosixSerialPort::~PosixSerialPort() { close(); }
+
+void PosixSerialPort::open(std::string_view deviceText) {
+  close();
+  const DeviceSettings d = parseDeviceText(deviceText);
+  const std::string path = comPaths_[static_cast<std::size_t>(d.port)];
+  const std::string com = "COM" + std::to_string(d.port);
+  if (path.empty()) throw PlatformError(com + ": no device given (--com" + std::to_string(d.port) + " PATH)");
+  if (d.ctsTimeoutMs != 0 || d.dsrTimeoutMs != 0 || d.cdTimeoutMs != 0)
+    throw PlatformError(path + ": waiting for the modem lines (CS, DS, CD with a time) is not supported");
+
+  const bool openedBefore = openedPaths_.count(path) > 0;
+  // No controlling terminal: the station's line must never send us signals.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw PlatformError(describeOpenFailure(path, errno, openedBefore));
+  auto fail = [&](const std::string& what) {
+    const int err = errno;
+    ::close(fd);
+    // Unplugged in the moment between the open and setting the line up.
+    if (openedBefore && deviceGone(err)) throw PlatformError(describeOpenFailure(path, err, openedBefore));
+    throw PlatformError(path + ": " + what + std::strerror(err));
+  };
+
+  termios tio {};
+  if (::tcgetattr(fd, &tio) != 0) fail("not a serial device: ");
+  ::cfmakeraw(&tio);
+  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | HUPCL);
+  tio.c_cflag |= sizeFor(d.dataBits) | CREAD | CLOCAL;
+  if (d.stopBits == 2) tio.c_cflag |= CSTOPB;
+  switch (d.parity) {
+    case 'E': tio.c_cflag |= PARENB; break;
+    case 'O': tio.c_cflag |= PARENB | PARODD; break;
+    case 'S': tio.c_cflag |= PARENB | CMSPAR; break;
+    case 'M': tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
+    default: break;
+  }
+  // Framing and parity errors and breaks arrive marked in the stream
+  // (0xFF 0x00 x), a real 0xFF doubled; see MarkedInput::next().
+  tio.c_iflag &= ~(IGNPAR | IGNBRK | BRKINT | ISTRIP | IXON | IXOFF | IXANY);
+  tio.c_iflag |= INPCK | PARMRK;
+  tio.c_cc[VMIN] = 1;
+  tio.c_cc[VTIME] = 0;
+  ::cfsetispeed(&tio, speedFor(d.baud));
+  ::cfsetospeed(&tio, speedFor(d.baud));
+  if (::tcsetattr(fd, TCSANOW, &tio) != 0) fail("cannot set the line: ");
+
+  // DTR up powers the receiver on some interfaces; RTS as the text says.
+  // Pseudo-terminals have no modem lines.
+  int dtr = TIOCM_DTR;
+  if (::ioctl(fd, TIOCMBIS, &dtr) != 0 && errno != ENOTTY && errno != EINVAL) fail("cannot raise DTR: ");
+  int rts = TIOCM_RTS;
+  if (::ioctl(fd, d.rtsOff ? TIOCMBIC : TIOCMBIS, &rts) != 0 && errno != ENOTTY && errno != EINVAL)
+    fail("cannot set RTS: ");
+
+  // What arrived before the open belongs to no value set we can place.
+  if (::tcflush(fd, TCIFLUSH) != 0) fail("cannot flush: ");
+
+  fd_ = fd;
+  path_ = path;
+  openedPaths_.insert(path);
+  input_.clear();
+  awaitPause();
+  countsOverruns_ = overrunCount(fd_, overruns_);
+}
+
+// Value sets carry no start marker: position 1 is known only as the first byte
+// after a pause. Opened in the middle of a transmission, a reader would take
+// its rest for the start of a value set, and every later set read in that step
+// agrees with the one before, so no test downstream could notice the shift.
+// So the rest of a transmission in progress is dropped too. The pause needed
+// lies between the longest gap inside a transmission (USB adapters deliver in
+// bursts up to 16 ms apart) and the station's pause between value sets (0.44 s).
+void PosixSerialPort::awaitPause() {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kPause = std::chrono::milliseconds(100);
+  // A line that never pauses has no transmissions to find; read it as it comes.
+  const auto giveUp = Clock::now() + std::chrono::seconds(2);
+  auto quietSince = Clock::now();
+  for (;;) {
+    const auto now = Clock::now();
+    if (now - quietSince >= kPause || now >= giveUp) return;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(kPause - (now - quietSince));
+    if (!waiter_.waitReadable(fd_, static_cast<int>(wait.count()))) continue;
+    std::uint8_t dropped[256];
+    const ssize_t n = ::read(fd_, dropped, sizeof dropped);
+    if (n > 0) {
+      quietSince = Clock::now();
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+      return;  // gone again: the first read reports it
+    }
+  }
+}
+
+void PosixSerialPort::close() {
+  if (fd_ < 0) return;
+  // The device may be gone already (hang-up); closing must still succeed so
+  // the port can be opened again.
+  ::tcflush(fd_, TCIFLUSH);
+  ::close(fd_);
+  fd_ = -1;
+  path_.clear();
+  input_.clear();
+}
+
+// With PARMRK the driver marks what it could not receive cleanly:
+//   0xFF 0xFF      a data byte 255
+//   0xFF 0x00 x    a framing or parity error on byte x (x = 0: a break)
+// Every other byte is data.
+MarkedInput::Item MarkedInput::next(std::uint8_t& byte) {
+  const std::size_t available = tail_ - head_;
+  if (available == 0) return Item::NeedMore;
+  const std::uint8_t first = buffer_[head_];
+  if (first != 0xFF) {
+    byte = first;
+    ++head_;
+    return Item::Byte;
+  }
+  if (available < 2) return Item::NeedMore;
+  const std::uint8_t second = buffer_[head_ + 1];
+  if (second == 0xFF) {
+    byte = 0xFF;
+    head_ += 2;
+    return Item::Byte;
+  }
+  if (second == 0x00) {
+    if (available < 3) return Item::NeedMore;
+    head_ += 3;
+    return Item::Error;
+  }
+  ++head_;  // not a mark the driver writes
+  return Item::Error;
+}
+
+std::uint8_t* MarkedInput::room() {
+  if (head_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + head_, tail_ - head_);
+    tail_ -= head_;
+    head_ = 0;
+  }
+  return buffer_.data() + tail_;
+}
+
+bool PosixSerialPort::newOverrun() {
+  if (!countsOverruns_) return false;
+  std::uint64_t now = 0;
+  if (!overrunCount(fd_, now)) return false;
+  const bool lost = now != overruns_;
+  overruns_ = now;
+  return lost;
+}
+
+bool PosixSerialPort::fill() {
+  std::uint8_t* room = input_.room();
+  for (;;) {
+    const ssize_t n = ::read(fd_, room, input_.roomSize());
+    if (n > 0) {
+      input_.added(static_cast<std::size_t>(n));
+      if (newOverrun()) {
+        input_.clear();  // bytes are missing somewhere in what we hold
+        return false;
+      }
+      return true;
+    }
+    if (n == 0) return false;  // hung up
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return false;  // EIO: the device went away
+    waiter_.waitReadable(fd_, -1);
+  }
+}
+
+SerialRead PosixSerialPort::readByte() {
+  if (fd_ < 0) return {};
+  for (;;) {
+    std::uint8_t byte = 0;
+    switch (input_.next(byte)) {
+      case MarkedInput::Item::Byte: return {true, byte};
+      case MarkedInput::Item::Error: return {};
+      case MarkedInput::Item::NeedMore:
+        if (!fill()) return {};
+        break;
+    }
+  }
+}
+
+std::unique_ptr<SerialPort> makeSerialPort(const std::array<std::string, 4>& comPaths, Waiter& waiter) {
+  return std::make_unique<PosixSerialPort>(comPaths, waiter);
+}
+
+}  // namespace wx

@@ -1,0 +1,133 @@
+// Snapshot writers. The PNG is a plain 8-bit palette image with the 16 VGA
+// colours, so a test can compare it index by index.
+#include "present/snapshot.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "base/errors.h"
+#include "screen/cp437.h"
+#include "screen/glyphs.h"
+
+namespace wx {
+namespace {
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// libpng reports errors by longjmp, so nothing in here may need a destructor.
+// Returns libpng's message, or nullptr on success.
+const char* encodePng(std::FILE* file, const SnapshotImage& image) {
+  static thread_local char message[200];
+  png_structp png = png_create_write_struct(
+      PNG_LIBPNG_VER_STRING, nullptr,
+      [](png_structp p, png_const_charp msg) {
+        std::snprintf(message, sizeof message, "%s", msg);
+        png_longjmp(p, 1);
+      },
+      [](png_structp, png_const_charp) {});
+  if (!png) return "out of memory";
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return "out of memory";
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return message;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (int i = 0; i < 16; ++i) palette[i] = {kVgaPalette[i].r, kVgaPalette[i].g, kVgaPalette[i].b};
+  png_set_PLTE(png, info, palette, 16);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return nullptr;
+}
+
+}  // namespace
+
+std::string numberedSnapshotPath(const std::string& path, int n) {
+  char number[16];
+  std::snprintf(number, sizeof number, "-%03d", n);
+  const std::size_t slash = path.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.rfind('.');
+  // A leading dot starts a hidden name, not an ending.
+  const bool hasEnding = dot != std::string::npos && dot > nameStart;
+  if (!hasEnding) return path + number;
+  return path.substr(0, dot) + number + path.substr(dot);
+}
+
+std::string snapshotText(const Console& console) {
+  std::string out;
+  const bool graphics = console.mode() == ScreenMode::Graphics;
+  for (int row = 1; row <= console.rows(); ++row) {
+    std::string line;
+    for (int column = 1; column <= Console::kColumns; ++column) {
+      const TextCell& c = console.cell(row, column);
+      line += static_cast<char>(graphics && !c.text ? ' ' : c.ch);
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += cp437ToUtf8(line);
+    out += '\n';
+  }
+  return out;
+}
+
+SnapshotImage snapshotImage(const Console& console) {
+  SnapshotImage image;
+  image.width = Console::kWidth;
+  if (console.mode() == ScreenMode::Graphics) {
+    image.height = Console::kHeight;
+    image.pixels = console.pixels();
+    return image;
+  }
+  image.height = Console::kTextRows * 16;
+  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+  for (int row = 1; row <= Console::kTextRows; ++row) {
+    for (int column = 1; column <= Console::kColumns; ++column) {
+      const TextCell& c = console.cell(row, column);
+      for (int dy = 0; dy < 16; ++dy) {
+        const std::uint8_t bits = kGlyphs8x16[c.ch][dy];
+        std::uint8_t* p = &image.pixels[static_cast<std::size_t>((row - 1) * 16 + dy) * image.width + (column - 1) * 8];
+        for (int dx = 0; dx < 8; ++dx) p[dx] = (bits & (0x80 >> dx)) ? c.fg : c.bg;
+      }
+    }
+  }
+  return image;
+}
+
+void writeSnapshot(const Console& console, const std::string& path) {
+  const std::string tmp = path + ".tmp";
+  auto fail = [&](const std::string& reason) {
+    std::remove(tmp.c_str());
+    throw PlatformError(path + ": " + reason);
+  };
+  std::FILE* file = std::fopen(tmp.c_str(), "wb");
+  if (!file) throw PlatformError(path + ": " + std::strerror(errno));
+  if (endsWith(path, ".txt")) {
+    const std::string text = snapshotText(console);
+    std::fwrite(text.data(), 1, text.size(), file);
+  } else if (const char* error = encodePng(file, snapshotImage(console))) {
+    std::fclose(file);
+    fail(error);
+  }
+  const bool written = std::ferror(file) == 0;
+  const int writeErrno = errno;
+  if (std::fclose(file) != 0 || !written) fail(std::strerror(written ? errno : writeErrno));
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) fail(std::strerror(errno));
+}
+
+}  // namespace wx

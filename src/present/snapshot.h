@@ -1,0 +1,36 @@
+// Pictures of the screen model for scripts and tests: a PNG of what a person
+// would see, or the text cells as UTF-8 lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "screen/console.h"
+
+namespace wx {
+
+// Text snapshot when path ends in ".txt", otherwise PNG. The file is written
+// beside its final name and renamed, so a reader never sees half of it. Throws
+// PlatformError "<path>: <reason>".
+void writeSnapshot(const Console& console, const std::string& path);
+
+// The path of the n-th snapshot of a series: "-NNN" before the ending of the
+// file's name ("s.txt", 7 -> "s-007.txt"), so every screen of a run is kept.
+std::string numberedSnapshotPath(const std::string& path, int n);
+
+// One line per screen row, each the row's characters in UTF-8 without trailing
+// blanks, ended by LF. On the graphics screen a cell shows its character only
+// while no drawing has covered it since it was printed.
+std::string snapshotText(const Console& console);
+
+// The screen as palette indexes (kVgaPalette): 640x480 of the graphics screen,
+// or 640x400 of the text screen in 8x16 glyphs with each cell's colours.
+struct SnapshotImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // row by row
+};
+SnapshotImage snapshotImage(const Console& console);
+
+}  // namespace wx

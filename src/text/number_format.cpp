@@ -1,0 +1,127 @@
+// Number pictures and the free format. Rounding works on the exact decimal
+// expansion of the float, so an exact half (0.25) goes away from zero while a
+// value that only looks like a half (0.35, really 0.3499999...) goes down.
+#include "text/number_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace wx {
+namespace {
+
+// A magnitude as decimal digits with the point after the first `point` of them.
+struct Decimal {
+  std::string digits;
+  int point = 0;
+};
+
+// Every digit of |value|: a float widens to double exactly, and 160 decimals
+// cover the longest fraction a float can have (2^-149 has 149).
+Decimal exactDecimal(float value) {
+  char buf[256];
+  const int n = std::snprintf(buf, sizeof buf, "%.160f", std::fabs(static_cast<double>(value)));
+  Decimal d;
+  for (int i = 0; i < n; ++i) {
+    if (buf[i] == '.') d.point = static_cast<int>(d.digits.size());
+    else d.digits += buf[i];
+  }
+  return d;
+}
+
+// Keeps the first `keep` digits, rounding on the next one (a 5 rounds up, since
+// the expansion is exact and anything after it only adds). A carry out of the
+// first digit prepends a 1 and returns true.
+bool roundDigits(std::string& digits, std::size_t keep) {
+  const bool up = digits.size() > keep && digits[keep] >= '5';
+  digits.resize(keep, '0');
+  if (!up) return false;
+  for (std::size_t i = keep; i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return false;
+    }
+    digits[i] = '0';
+  }
+  digits.insert(digits.begin(), '1');
+  return true;
+}
+
+std::string notFinite(float value) {
+  if (std::isnan(value)) return "%nan";
+  return value < 0 ? "%-inf" : "%inf";
+}
+
+// Writes digits d1 d2 ... dk with value d1.d2...dk * 10^exponent, without an
+// exponent: "1000", "12.5", "0.0025".
+std::string plainDecimal(const std::string& digits, int exponent) {
+  const int k = static_cast<int>(digits.size());
+  if (exponent >= k - 1) return digits + std::string(static_cast<std::size_t>(exponent - (k - 1)), '0');
+  if (exponent >= 0) return digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
+  return "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+}
+
+constexpr std::size_t kFreeDigits = 7;
+
+// The significant digits and exponent of a non-zero finite magnitude, at most
+// seven digits, without trailing zeros.
+std::pair<std::string, int> freeDigits(float magnitude) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+  const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+  const std::size_t e = text.find('e');
+  std::string digits;
+  for (char c : text.substr(0, e))
+    if (c != '.') digits += c;
+  int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  if (digits.size() <= kFreeDigits) return {digits, exponent};
+
+  // The shortest form needs more than seven digits: round the exact value.
+  Decimal d = exactDecimal(magnitude);
+  const std::size_t first = d.digits.find_first_not_of('0');
+  digits = d.digits.substr(first);
+  exponent = d.point - 1 - static_cast<int>(first);
+  if (roundDigits(digits, kFreeDigits)) {
+    digits.pop_back();
+    ++exponent;
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return {digits, exponent};
+}
+
+}  // namespace
+
+std::string formatPicture(float value, std::string_view picture) {
+  const std::size_t pointAt = picture.find('.');
+  const bool hasPoint = pointAt != std::string_view::npos;
+  const std::size_t intPositions = hasPoint ? pointAt : picture.size();
+  const std::size_t decimals = hasPoint ? picture.size() - pointAt - 1 : 0;
+  if (!std::isfinite(value)) return notFinite(value);
+
+  Decimal d = exactDecimal(value);
+  const std::size_t keep = static_cast<std::size_t>(d.point) + decimals;
+  if (roundDigits(d.digits, keep)) ++d.point;
+  std::string intPart = d.digits.substr(0, static_cast<std::size_t>(d.point));
+  const std::size_t lead = intPart.find_first_not_of('0');
+  intPart = lead == std::string::npos ? "0" : intPart.substr(lead);
+
+  // The sign goes with any negative value, also one that rounds to zero.
+  const bool negative = value < 0;
+  std::string body = negative ? "-" : "";
+  body += intPart;
+  if (hasPoint) body += "." + d.digits.substr(static_cast<std::size_t>(d.point));
+  if (intPart.size() + (negative ? 1 : 0) > intPositions) return "%" + body;
+  const std::size_t width = picture.size();
+  return std::string(width > body.size() ? width - body.size() : 0, ' ') + body;
+}
+
+std::string formatFree(float value) {
+  if (!std::isfinite(value)) return notFinite(value) + " ";
+  if (value == 0) return " 0 ";
+  const auto [digits, exponent] = freeDigits(std::fabs(value));
+  return (value < 0 ? "-" : " ") + plainDecimal(digits, exponent) + " ";
+}
+
+}  // namespace wx

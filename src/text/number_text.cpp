@@ -1,0 +1,74 @@
+#include "text/number_text.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace wx {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::optional<float> parseNumberText(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const std::size_t mantissaStart = i;
+
+  // Where the first significant digit stands relative to the point tells,
+  // together with the exponent, whether an out-of-range value is huge or tiny.
+  bool seenSignificant = false;
+  std::size_t digits = 0;
+  long intDigits = 0;
+  while (i < text.size() && isDigit(text[i])) {
+    if (text[i] != '0') seenSignificant = true;
+    if (seenSignificant) ++intDigits;
+    ++digits;
+    ++i;
+  }
+  long firstDigitPower = intDigits - 1;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    long fractionPos = 0;
+    while (i < text.size() && isDigit(text[i])) {
+      ++fractionPos;
+      if (text[i] != '0' && !seenSignificant) {
+        seenSignificant = true;
+        firstDigitPower = -fractionPos;
+      }
+      ++digits;
+      ++i;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+
+  long exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    bool expNegative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) expNegative = text[i++] == '-';
+    const std::size_t expStart = i;
+    while (i < text.size() && isDigit(text[i])) {
+      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+      ++i;
+    }
+    if (i == expStart) return std::nullopt;
+    if (expNegative) exponent = -exponent;
+  }
+  if (i != text.size()) return std::nullopt;
+
+  // from_chars takes no plus sign; the sign is applied afterwards.
+  const std::string_view unsignedText = text.substr(mantissaStart);
+  float value = 0.0f;
+  const auto res = std::from_chars(unsignedText.data(), unsignedText.data() + unsignedText.size(), value);
+  if (res.ec == std::errc::result_out_of_range) {
+    if (!seenSignificant || firstDigitPower + exponent < 0) value = 0.0f;
+    else return std::nullopt;
+  } else if (res.ec != std::errc() || res.ptr != unsignedText.data() + unsignedText.size()) {
+    return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace wx

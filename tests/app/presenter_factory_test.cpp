@@ -1,0 +1,49 @@
+// Which presenter the program gets from its options and its surroundings.
+#include "app/presenter_factory.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "base/errors.h"
+#include "present/headless_presenter.h"
+#include "present/window_presenter.h"
+#include "support/environment.h"
+
+namespace wx {
+namespace {
+
+TEST(PresenterFactory, WindowIsTheChoiceWhereADisplayIsAvailable) {
+  Environment env;
+  env.set("SDL_VIDEODRIVER", "offscreen");
+  env.set("SDL_FRAMEBUFFER_ACCELERATION", "0");
+  Console console;
+  PlatformOptions options;
+  env.set("WAYLAND_DISPLAY", nullptr);
+  env.set("DISPLAY", ":77");
+  auto chosen = makePresenter(options, console, "wxtest");
+  EXPECT_NE(dynamic_cast<WindowPresenter*>(chosen.get()), nullptr);
+  chosen.reset();
+
+  if (isatty(0) && isatty(1)) GTEST_SKIP() << "the fallback would take over this terminal";
+  env.set("SDL_VIDEODRIVER", "none");  // a display that cannot be reached
+  chosen = makePresenter(options, console, "wxtest");
+  EXPECT_NE(dynamic_cast<HeadlessPresenter*>(chosen.get()), nullptr);
+  env.set("SDL_VIDEODRIVER", "offscreen");
+  env.set("DISPLAY", nullptr);
+  chosen = makePresenter(options, console, "wxtest");
+  EXPECT_NE(dynamic_cast<HeadlessPresenter*>(chosen.get()), nullptr);
+
+  env.set("SDL_VIDEODRIVER", "none");
+  options.display = "window";
+  try {
+    makePresenter(options, console, "wxtest");
+    ADD_FAILURE() << "a window without a video driver";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("window: ", 0), 0u) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace wx
