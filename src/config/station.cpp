@@ -8,31 +8,10 @@
 
 #include "base/errors.h"
 #include "os/text_file.h"
+#include "text/number_text.h"
 
 namespace wx {
 namespace {
-
-// The numeric value of a text as the configuration means it: leading blanks
-// skipped, an optionally signed decimal number, up to the first character that
-// cannot continue it; no number at all reads 0.
-float numericValue(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  double value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
-  if (i < text.size() && text[i] == '.') {
-    double scale = 0.1;
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10) {
-      value += (text[i] - '0') * scale;
-    }
-  }
-  return static_cast<float>(negative ? -value : value);
-}
 
 std::string columns(const std::string& line, std::size_t first, std::size_t count) {
   return line.size() > first ? line.substr(first, count) : std::string();

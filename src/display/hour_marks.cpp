@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "text/number_format.h"
+#include "text/number_text.h"
 
 namespace wx {
 
@@ -16,14 +17,6 @@ constexpr float kScrollTextColumns = 18;
 
 int storedCount(const HourMarkerList& markers) {
   return std::clamp(roundHalfEven(markers.markerCount), 0, kMaxHourMarkers);
-}
-
-// The numeric value of the hour text: leading blanks, then digits.
-float hourValue(const std::string& text) {
-  std::size_t i = text.find_first_not_of(' ');
-  float value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
-  return value;
 }
 
 void toggleLabelColour(HourMarkerList& markers) {
@@ -59,7 +52,7 @@ void addHourMarker(Console& console, HourMarkerList& markers, const ChartState& 
     markers.markerCount = static_cast<float>(m);
     markers.markerX[m] = chart.periodIndex + 49;
     markers.markerColumn[m] = std::floor(chart.periodIndex + 45) / 8;
-    markers.markerHour[m] = hourValue(hourText);
+    markers.markerHour[m] = numericValue(hourText);
     drawMarker(console, markers, m);
   }
 

@@ -1,6 +1,7 @@
 #include "text/number_text.h"
 
 #include <charconv>
+#include <limits>
 #include <system_error>
 
 namespace wx {
@@ -69,6 +70,24 @@ std::optional<float> parseNumberText(std::string_view text) {
     return std::nullopt;
   }
   return negative ? -value : value;
+}
+
+float numericValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const std::size_t start = i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  for (; i < text.size() && isDigit(text[i]); ++i) ++digits;
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && isDigit(text[i]); ++i) ++digits;
+  }
+  // A lone sign or point is no number; the sign still holds ("-" reads -0).
+  if (digits == 0) return negative ? -0.0f : 0.0f;
+  // Without an exponent only a magnitude above the float range is refused.
+  if (const auto value = parseNumberText(text.substr(start, i - start))) return *value;
+  return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
 }
 
 }  // namespace wx
