@@ -15,7 +15,7 @@ struct ChartState {
   float pressureOffset = 0;
   float temperatureStep = 0;
   float pressureStep = 0;
-  // traceY[k][p]: pixel y of slot k (1-8) for period p (1-544); -99.9 marks a
+  // traceY[k][p]: pixel y of slot k (1-8) for period p (1-544); kNoValue marks a
   // wind-direction period without a direction.
   std::array<std::array<float, kChartColumns + 1>, 9> traceY{};
   std::array<float, 9> lastX{};

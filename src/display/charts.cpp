@@ -10,9 +10,6 @@ namespace wx {
 
 namespace {
 
-// Marks a wind-direction period plotted while the direction was switched off.
-constexpr float kNoDirection = -99.9f;
-
 enum class ChartRule { None, Temperature, Pressure, Percentage, WindDirection };
 
 // Letters without a rule ("u", "0", an empty line, anything unknown) are not charted.
@@ -77,7 +74,7 @@ void drawTraces(DisplayContext& ctx, int periods) {
       if (!ctx.settings.measureWindDirection) continue;
       for (int p = 1; p < periods; ++p) {
         const float y = trace[p + 1];
-        if (y != kNoDirection) ctx.console.line(p + 50, y - 3, p + 50, y + 3, def.colour);
+        if (y != kNoValue) ctx.console.line(p + 50, y - 3, p + 50, y + 3, def.colour);
       }
     } else {
       for (int p = 1; p < periods; ++p) ctx.console.line(p + 49, trace[p], p + 50, trace[p + 1], def.colour);
@@ -141,7 +138,7 @@ void plotPeriod(DisplayContext& ctx) {
         y = chartY(rule, m.channelMean[k], chart);
         ctx.console.line(x, y - 3, x, y + 3, def.colour);
       } else {
-        y = kNoDirection;
+        y = kNoValue;
       }
     } else {
       y = chartY(rule, m.channelMean[k], chart);

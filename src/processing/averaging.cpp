@@ -10,7 +10,6 @@ namespace wx {
 
 namespace {
 
-constexpr float kNoValue = -99.9f;
 constexpr float kSecondsPerDay = 86400.0f;
 // A period shorter than the clock's resolution still lasts half a second.
 constexpr float kZeroDuration = 0.5f;

@@ -14,7 +14,6 @@ constexpr float kLightFactor = 2.5f;
 constexpr float kLowVoltage = 11.0f;
 constexpr int kAlarmTones = 40;
 constexpr float kAlarmToneTicks = 0.1f;
-constexpr float kNoValue = -99.9f;
 // Printed over the live value line, so the blanks wipe what stood there.
 constexpr const char* kLowVoltageText = "Spannung unter 11 Volt                      ";
 

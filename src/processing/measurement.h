@@ -8,6 +8,11 @@
 
 namespace wx {
 
+// The value written and shown for one that is not measured or has no finite
+// number: a wind direction switched off, the dew point of very dry air, a mean
+// beyond the float range. It keeps the width of a data-file field.
+inline constexpr float kNoValue = -99.9f;
+
 // One transmission of 14 bytes, positions 1-14 (index 0 unused), held as numbers.
 //   1-8  channels 1-8          9-10  plausibility test only
 //   11   anemometer pulses     12-14 ignored

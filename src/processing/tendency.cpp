@@ -12,7 +12,6 @@ constexpr float kSecondsPerDay = 86400.0f;
 // Three hours, two minutes either way; both bounds count.
 constexpr float kWindowLow = 10680.0f;
 constexpr float kWindowHigh = 10920.0f;
-constexpr float kNoValue = -99.9f;
 
 float pressureMean(const MeasurementState& m, const ChannelTable& channels) {
   const int k = channels.pressureChannel;

@@ -82,7 +82,7 @@ TableShown showTable(PeriodOutputContext& ctx) {
     float p0 = m.channelMean[p] / std::exp(-9.81f * h / (287 * t));
     // A mean near the float limit, or an air column at 0 K, leaves no number
     // to show: the marker of a missing value keeps the cell's width.
-    if (!std::isfinite(p0)) p0 = -99.9f;
+    if (!std::isfinite(p0)) p0 = kNoValue;
     con.setColour(ch.channels[p].colour);
     printAt(con, 57, channelColumn(p), formatPicture(p0, "####.#"));
     // A tendency back at 0 leaves its last value standing.
