@@ -4,9 +4,10 @@
 
 #include <array>
 
+#include "display/geometry.h"
+
 namespace wx {
 
-inline constexpr int kChartColumns = 544;
 inline constexpr int kMaxHourMarkers = 30;
 
 struct ChartState {

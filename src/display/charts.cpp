@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/geometry.h"
 #include "display/hour_marks.h"
 #include "display/layout.h"
 
@@ -34,7 +35,7 @@ float chartY(ChartRule rule, float v, const ChartState& chart) {
   switch (rule) {
     case ChartRule::Temperature: return 240 - (v - chart.temperatureOffset) * 10 - 4;
     case ChartRule::Pressure: return 160 - (v - chart.pressureOffset) * 10 - 4;
-    case ChartRule::Percentage: return 396 - v * 200 / 100;
+    case ChartRule::Percentage: return kChartBottom - v * 200 / 100;
     case ChartRule::WindDirection: return 276 - v * 0.4f;
     case ChartRule::None: break;
   }
@@ -50,15 +51,15 @@ void drawBars(DisplayContext& ctx, int periods) {
   const ChartState& chart = ctx.chart;
   if (ctx.settings.showBalance) {
     for (int p = 1; p <= periods; ++p) {
-      const float x = static_cast<float>(p) + 49;
-      ctx.console.line(x, 76, x, chart.balanceY[p], ctx.settings.balanceColour);
-      ctx.console.point(x, 76, 15);
+      const float x = static_cast<float>(p) + kChartLeft;
+      ctx.console.line(x, kBalanceBaseline, x, chart.balanceY[p], ctx.settings.balanceColour);
+      ctx.console.point(x, kBalanceBaseline, 15);
     }
   }
   if (ctx.settings.measureWindSpeed) {
     for (int p = 1; p <= periods; ++p) {
-      const float x = static_cast<float>(p) + 49;
-      ctx.console.line(x, 396, x, chart.windSpeedY[p], ctx.settings.windSpeedColour);
+      const float x = static_cast<float>(p) + kChartLeft;
+      ctx.console.line(x, kChartBottom, x, chart.windSpeedY[p], ctx.settings.windSpeedColour);
     }
   }
 }
@@ -74,10 +75,12 @@ void drawTraces(DisplayContext& ctx, int periods) {
       if (!ctx.settings.measureWindDirection) continue;
       for (int p = 1; p < periods; ++p) {
         const float y = trace[p + 1];
-        if (y != kNoValue) ctx.console.line(p + 50, y - 3, p + 50, y + 3, def.colour);
+        if (y != kNoValue) ctx.console.line(p + 1 + kChartLeft, y - 3, p + 1 + kChartLeft, y + 3, def.colour);
       }
     } else {
-      for (int p = 1; p < periods; ++p) ctx.console.line(p + 49, trace[p], p + 50, trace[p + 1], def.colour);
+      for (int p = 1; p < periods; ++p) {
+        ctx.console.line(p + kChartLeft, trace[p], p + 1 + kChartLeft, trace[p + 1], def.colour);
+      }
     }
   }
 }
@@ -106,26 +109,26 @@ void plotPeriod(DisplayContext& ctx) {
   const SessionSettings& settings = ctx.settings;
   const MeasurementState& m = ctx.measurement;
   const int p = std::clamp(roundHalfEven(chart.periodIndex), 1, kChartColumns);
-  const float x = chart.periodIndex + 49;
+  const float x = chart.periodIndex + kChartLeft;
   const int n = channelCount(ctx.channels);
 
   if (settings.showBalance) {
     float y = 80 - m.balance * 20 - 4;
     if (y < 0) y = 0;
-    ctx.console.line(x, 76, x, y, settings.balanceColour);
-    ctx.console.point(x, 76, 15);
+    ctx.console.line(x, kBalanceBaseline, x, y, settings.balanceColour);
+    ctx.console.point(x, kBalanceBaseline, 15);
     chart.balanceY[p] = y;
   } else {
-    chart.balanceY[p] = 76;
+    chart.balanceY[p] = kBalanceBaseline;
   }
 
   // No upper limit of its own: the screen clips it.
   if (settings.measureWindSpeed) {
-    const float y = 396 - m.windSpeed * 20;
-    ctx.console.line(x, 396, x, y, settings.windSpeedColour);
+    const float y = kChartBottom - m.windSpeed * 20;
+    ctx.console.line(x, kChartBottom, x, y, settings.windSpeedColour);
     chart.windSpeedY[p] = y;
   } else {
-    chart.windSpeedY[p] = 396;
+    chart.windSpeedY[p] = kChartBottom;
   }
 
   for (int k = 1; k <= n; ++k) {
@@ -212,14 +215,13 @@ void redrawCharts(DisplayContext& ctx) {
 }
 
 void scrollCharts(DisplayContext& ctx) {
-  constexpr int kKept = 400;
   ChartState& chart = ctx.chart;
   // The source columns must stay inside the 544 stored ones.
-  const int shift = std::clamp(roundHalfEven(ctx.settings.chartScrollStep), 0, kChartColumns - kKept);
+  const int shift = std::clamp(roundHalfEven(ctx.settings.chartScrollStep), 0, kChartScrollColumns);
   for (int k = 1, n = channelCount(ctx.channels); k <= n; ++k) {
-    for (int p = 1; p <= kKept; ++p) chart.traceY[k][p] = chart.traceY[k][p + shift];
+    for (int p = 1; p <= kChartColumnsKept; ++p) chart.traceY[k][p] = chart.traceY[k][p + shift];
   }
-  for (int p = 1; p <= kKept; ++p) {
+  for (int p = 1; p <= kChartColumnsKept; ++p) {
     chart.balanceY[p] = chart.balanceY[p + shift];
     chart.windSpeedY[p] = chart.windSpeedY[p + shift];
   }
@@ -227,9 +229,9 @@ void scrollCharts(DisplayContext& ctx) {
 
   drawScreenLayout(ctx.console, ctx.channels, ctx.settings, chart.temperatureOffset, chart.pressureOffset);
   redrawHourMarkers(ctx.console, ctx.hourMarkers);
-  drawBars(ctx, kKept);
-  chart.periodIndex = kKept;
-  drawTraces(ctx, kKept);
+  drawBars(ctx, kChartColumnsKept);
+  chart.periodIndex = kChartColumnsKept;
+  drawTraces(ctx, kChartColumnsKept);
   repaintValues(ctx);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/geometry.h"
 #include "text/number_format.h"
 #include "text/number_text.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 // The scroll moves the chart by 144 columns; the label moves by the whole part
 // of 144 / 8 + 0.5 text columns.
-constexpr float kScrollColumns = 144;
+constexpr float kScrollColumns = kChartScrollColumns;
 constexpr float kScrollTextColumns = 18;
 
 int storedCount(const HourMarkerList& markers) {
@@ -24,9 +25,9 @@ void toggleLabelColour(HourMarkerList& markers) {
 }
 
 void drawMarker(Console& console, const HourMarkerList& markers, int m) {
-  console.line(markers.markerX[m], 396, markers.markerX[m], 1, 7);
+  console.line(markers.markerX[m], kChartBottom, markers.markerX[m], 1, 7);
   console.setColour(markers.hourLabelColour);
-  console.locate(51, markers.markerColumn[m]);
+  console.locate(kHourLabelRow, markers.markerColumn[m]);
   console.print(formatPicture(markers.markerHour[m], "##"));
 }
 
@@ -50,7 +51,7 @@ void addHourMarker(Console& console, HourMarkerList& markers, const ChartState& 
       m = kMaxHourMarkers;
     }
     markers.markerCount = static_cast<float>(m);
-    markers.markerX[m] = chart.periodIndex + 49;
+    markers.markerX[m] = chart.periodIndex + kChartLeft;
     markers.markerColumn[m] = std::floor(chart.periodIndex + 45) / 8;
     markers.markerHour[m] = numericValue(hourText);
     drawMarker(console, markers, m);
@@ -71,7 +72,7 @@ void shiftHourMarkers(HourMarkerList& markers) {
   const int n = storedCount(markers);
   int j = 0;
   for (int m = 1; m <= n; ++m) {
-    if (markers.markerX[m] - kScrollColumns > 49) {
+    if (markers.markerX[m] - kScrollColumns > kChartLeft) {
       ++j;
       markers.markerX[j] = markers.markerX[m] - kScrollColumns;
       markers.markerColumn[j] = markers.markerColumn[m] - kScrollTextColumns;

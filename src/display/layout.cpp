@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "display/geometry.h"
 #include "text/number_format.h"
 
 namespace wx {
@@ -30,7 +31,7 @@ void drawScreenLayout(Console& console, const ChannelTable& channels, const Sess
   // label on the right in the text row whose middle the line crosses.
   for (int c = 1; c <= 10; ++c) {
     const float y = 40.0f * c - 4;
-    console.line(49, y, 591, y, 8);
+    console.line(kChartLeft, y, 591, y, 8);
     console.locate(5 * c, 2);
     console.print(formatFree(t + 24 - 4.0f * c));
     console.locate(5 * c, 75);
@@ -38,7 +39,7 @@ void drawScreenLayout(Console& console, const ChannelTable& channels, const Sess
   }
 
   // The frame's bottom edge lies on the last grid line.
-  console.box(48, 0, 592, 396, 7);
+  console.box(48, 0, 592, kChartBottom, 7);
 
   // Value table: rows, channel-slot separators and the status columns.
   const struct {
@@ -53,24 +54,24 @@ void drawScreenLayout(Console& console, const ChannelTable& channels, const Sess
   for (float x : {445.0f, 517.0f, 579.0f}) console.line(x, 412, x, 480, 7);
 
   // End marks of the progress strip.
-  for (float y : {396.0f, 397.0f, 0.0f, 1.0f}) console.line(0, y, 4, y, 15);
+  for (float y : {kProgressBottom, kProgressBottom + 1, 0.0f, 1.0f}) console.line(0, y, 4, y, 15);
 
   // Slot k owns text columns 7k-6 to 7k-1; a slot without a channel stays blank.
   for (int g = 0; g <= 7; ++g) {
     const int k = g + 1;
     if (k > channels.channelCount) continue;
     const ChannelDef& def = channels.channels[k];
-    printAt(console, 53, 7 * g + 1, 15, def.name);
-    printAt(console, 55, 7 * g + 1, 7, def.unit);
+    printAt(console, kTableNameRow, slotColumn(k), 15, def.name);
+    printAt(console, kTableMeanRow, slotColumn(k), 7, def.unit);
   }
 
-  printAt(console, 55, 57, 15, "Z:");
-  printAt(console, 53, 66, 15, "F");
-  printAt(console, 55, 66, 15, "%");
-  printAt(console, 57, 66, 15, ">50%");
-  printAt(console, 57, 57, 15, "Min:");
+  printAt(console, kTableMeanRow, kStatusColumn, 15, "Z:");
+  printAt(console, kTableNameRow, 66, 15, "F");
+  printAt(console, kTableMeanRow, 66, 15, "%");
+  printAt(console, kTableDerivedRow, 66, 15, ">50%");
+  printAt(console, kTableDerivedRow, kStatusColumn, 15, "Min:");
   // Anemometer type 0 counts revolutions; the others deliver metres per second.
-  printAt(console, 59, 57, 15, settings.anemometerType == 0 ? "F U/min:" : "F   m/s");
+  printAt(console, kTableLastRow, kStatusColumn, 15, settings.anemometerType == 0 ? "F U/min:" : "F   m/s");
 
   // Fixed scales of the other chart quantities on the right edge.
   const struct {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "display/geometry.h"
 #include "text/number_format.h"
 
 namespace wx {
@@ -14,8 +15,6 @@ int channelIndex(float index) {
   int i = roundHalfEven(index);
   return i >= 1 && i <= kMaxChannels ? i : 0;
 }
-
-float channelColumn(int channel) { return static_cast<float>(7 * channel - 6); }
 
 void printAt(Console& console, float row, float column, std::string_view text) {
   console.locate(row, column);
@@ -38,13 +37,13 @@ TableShown showTable(PeriodOutputContext& ctx) {
   // Always eight cells: a missing channel shows 0.0 in colour 0, unseen on black.
   for (int i = 1; i <= kMaxChannels; ++i) {
     con.setColour(ch.channels[i].colour);
-    printAt(con, 55, channelColumn(i), formatPicture(m.channelMean[i], "####.#"));
+    printAt(con, kTableMeanRow, slotColumn(i), formatPicture(m.channelMean[i], "####.#"));
   }
 
   if (s.measureWindDirection) {
     if (int w = channelIndex(static_cast<float>(ch.windDirectionChannel))) {
       con.setColour(ch.channels[w].colour);
-      printAt(con, 57, channelColumn(w), s.directionNames[directionSector(m.channelMean[w])]);
+      printAt(con, kTableDerivedRow, slotColumn(w), s.directionNames[directionSector(m.channelMean[w])]);
     }
   }
 
@@ -53,26 +52,26 @@ TableShown showTable(PeriodOutputContext& ctx) {
   TableShown shown;
   shown.timeText = ctx.clock.timeOfDay();
   con.setColour(15);
-  printAt(con, 53, 57, shown.timeText);
+  printAt(con, kTableNameRow, kStatusColumn, shown.timeText);
 
   const AcquisitionCounters& n = ctx.counters;
   con.setColour(13);
-  printAt(con, 53, 67, formatPicture(n.rejectedInPeriod, "####"));
+  printAt(con, kTableNameRow, 67, formatPicture(n.rejectedInPeriod, "####"));
   // No value set read yet (a repaint right after the counts were reset): no share.
   float share = n.attemptsInPeriod > 0 ? n.rejectedInPeriod * 100 / n.attemptsInPeriod : 0.0f;
   if (share > 100) share = 100;
   shown.rejectionShare = share;
-  printAt(con, 55, 67, formatPicture(share, "###.##"));
+  printAt(con, kTableMeanRow, 67, formatPicture(share, "###.##"));
 
   con.setColour(15);
-  printAt(con, 55, 59, formatFree(ctx.periodCount));
-  printAt(con, 57, 61, formatPicture(s.averagingCount / 120, "#.##"));
+  printAt(con, kTableMeanRow, 59, formatFree(ctx.periodCount));
+  printAt(con, kTableDerivedRow, 61, formatPicture(s.averagingCount / 120, "#.##"));
 
   if (s.measureWindSpeed) {
     con.setColour(s.windSpeedColour);
-    printAt(con, 59, 68, formatPicture(m.windSpeed, "###.#"));
+    printAt(con, kTableLastRow, 68, formatPicture(m.windSpeed, "###.#"));
   } else {
-    printAt(con, 59, 68, "     ");
+    printAt(con, kTableLastRow, 68, "     ");
   }
 
   if (int p = channelIndex(static_cast<float>(ch.pressureChannel))) {
@@ -84,10 +83,10 @@ TableShown showTable(PeriodOutputContext& ctx) {
     // to show: the marker of a missing value keeps the cell's width.
     if (!std::isfinite(p0)) p0 = kNoValue;
     con.setColour(ch.channels[p].colour);
-    printAt(con, 57, channelColumn(p), formatPicture(p0, "####.#"));
+    printAt(con, kTableDerivedRow, slotColumn(p), formatPicture(p0, "####.#"));
     // A tendency back at 0 leaves its last value standing.
     if (ctx.pressure.pressureTendency != 0) {
-      printAt(con, 59, channelColumn(p), formatPicture(ctx.pressure.pressureTendency, "####.#"));
+      printAt(con, kTableLastRow, slotColumn(p), formatPicture(ctx.pressure.pressureTendency, "####.#"));
     }
   }
 
@@ -95,16 +94,16 @@ TableShown showTable(PeriodOutputContext& ctx) {
     // The humidity cells take the channel's number as their colour, not its
     // configured colour; yellow marks sultry air.
     con.setColour(m.vapourPressure > 17.0f ? 14.0f : m.humidityChannel);
-    printAt(con, 57, channelColumn(f), formatPicture(m.vapourPressure, "####.#"));
+    printAt(con, kTableDerivedRow, slotColumn(f), formatPicture(m.vapourPressure, "####.#"));
     con.setColour(m.humidityChannel);
-    printAt(con, 59, channelColumn(f), formatPicture(m.dewPoint, "####.#"));
+    printAt(con, kTableLastRow, slotColumn(f), formatPicture(m.dewPoint, "####.#"));
   }
   return shown;
 }
 
 void showPoorReception(PeriodOutputContext& ctx) {
   ctx.console.setColour(13);
-  printAt(ctx.console, 57, 70, formatFree(ctx.poorReceptionPeriods));
+  printAt(ctx.console, kTableDerivedRow, 70, formatFree(ctx.poorReceptionPeriods));
 }
 
 }  // namespace

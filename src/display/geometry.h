@@ -1,0 +1,35 @@
+// Where things sit on the 640 x 480 graphics screen, shared by the layout, the
+// charts, the hour marks, the progress strip and the value table. Pixels run
+// from the top left; text rows and columns count from 1, 8 x 8 pixels each.
+#pragma once
+
+namespace wx {
+
+// The chart: one pixel column per period, period p at x = p + kChartLeft.
+inline constexpr int kChartColumns = 544;
+inline constexpr int kChartColumnsKept = 400;  // a full chart scrolls back to the newest 400
+inline constexpr int kChartScrollColumns = kChartColumns - kChartColumnsKept;
+inline constexpr float kChartLeft = 49;
+// The frame's bottom edge and last grid line; the wind-speed bars and the
+// percentages start here.
+inline constexpr float kChartBottom = 396;
+// The balance bars hang from this line.
+inline constexpr float kBalanceBaseline = 76;
+
+// The hour labels, in the text row under the chart.
+inline constexpr float kHourLabelRow = 51;
+
+// The progress strip at the left edge: pixel columns 0 and 1 fill up from the
+// chart bottom as a period's value sets arrive; end marks at both ends.
+inline constexpr float kProgressBottom = kChartBottom;
+
+// The value table under the chart: eight channel slots of seven text columns,
+// then the status cells. Its four text rows:
+inline constexpr float kTableNameRow = 53;     // channel names; time of day, rejected sets
+inline constexpr float kTableMeanRow = 55;     // units, then the period means; period count, rejected share
+inline constexpr float kTableDerivedRow = 57;  // wind direction, sea-level pressure, vapour pressure; period length
+inline constexpr float kTableLastRow = 59;     // pressure tendency, dew point; wind speed
+inline constexpr float kStatusColumn = 57;     // the status cells' labels on the left
+constexpr float slotColumn(int channel) { return static_cast<float>(7 * channel - 6); }
+
+}  // namespace wx
