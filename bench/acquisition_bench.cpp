@@ -53,7 +53,10 @@ void BM_AcceptedValueSet(benchmark::State& state) {
   run.tolerance = {20, 20, 0};
   const char types[] = "tfdwhut*";
   run.channels.channelCount = 8;
-  for (int i = 1; i <= 8; ++i) run.channels.channels[i] = {static_cast<float>(i), types[i - 1], "ch", "u", 14};
+  for (int i = 1; i <= 8; ++i) {
+    const char type = types[i - 1];
+    run.channels.channels[i] = {static_cast<float>(i), type, &wx::channelKindOf(type), "ch", "u", 14};
+  }
   run.parameters = {1, 1, 1, 0, 0.138f, 0};
   for (int b = 0; b <= 256; ++b) {
     const float v = static_cast<float>(b);

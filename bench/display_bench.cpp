@@ -36,7 +36,7 @@ struct FullChart {
     const char types[] = {'t', 'd', 'f', 'w', 'h', '*', 't', 'f'};
     channels.channelCount = 8;
     for (int k = 1; k <= 8; ++k) {
-      channels.channels[k].type = types[k - 1];
+      channels.channels[k].setType(types[k - 1]);
       channels.channels[k].colour = static_cast<float>(k + 1);
       channels.channels[k].name = "Kanal";
     }

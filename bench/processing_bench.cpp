@@ -23,7 +23,7 @@ struct EightChannels {
   EightChannels() {
     const char types[] = "tdfwuh*t";
     for (int i = 1; i <= 8; ++i) {
-      channels.channels[i].type = types[i - 1];
+      channels.channels[i].setType(types[i - 1]);
       channels.channels[i].code = static_cast<float>(i);
     }
     channels.channelCount = 8;

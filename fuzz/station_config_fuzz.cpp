@@ -32,13 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(c.name.size() <= 6 && c.unit.size() <= 6);
     // Two characters hold at most "99", at least "-9".
     check(std::isfinite(c.colour) && c.colour >= -9 && c.colour <= 99);
+    // The kind is the row of the letter as written.
+    check(c.kind == &wx::channelKindOf(c.type));
     if (c.type == 'd') lastPressure = i;
     if (c.type == 'w') lastWind = i;
   }
   check(table.pressureChannel == lastPressure);
   check(table.windDirectionChannel == lastWind);
   const wx::ChannelDef& none = table.channels[0];
-  check(none.code == 0 && none.type == 0 && none.name.empty() && none.unit.empty() && none.colour == 0);
+  check(none.code == 0 && none.type == 0 && none.kind == &wx::kUnknownChannelKind && none.name.empty() &&
+        none.unit.empty() && none.colour == 0);
 
   const wx::StationParameters& p = config.parameters;
   for (float v : {p.temperatureChannel, p.compensationChannel, p.offsetChannel, p.offsetValue, p.voltageFactor,

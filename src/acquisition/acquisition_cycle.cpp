@@ -110,7 +110,7 @@ KeyResult actOnKey(std::uint8_t key, RunRecord& run, Platform& p, const Acquisit
 bool plausible(const RunRecord& run) {
   const MeasurementState& m = run.measurement;
   for (int i = 1; i <= kTestedPositions; ++i) {
-    if (i <= kMaxChannels && run.channels.channels[i].type == 'w') continue;
+    if (i <= kMaxChannels && run.channels.channels[i].kind->skipsPlausibilityTest) continue;
     if (std::fabs(m.lastAcceptedSet[i] - m.currentSet[i]) > run.tolerance.current) return false;
   }
   return true;

@@ -24,7 +24,7 @@ std::string columns(const std::string& line, std::size_t first, std::size_t coun
 ChannelDef parseChannelLine(const std::string& line) {
   ChannelDef def;
   def.code = numericValue(columns(line, 0, 1));
-  def.type = line.size() > 1 ? line[1] : 0;
+  def.setType(line.size() > 1 ? line[1] : 0);
   def.name = columns(line, 2, 6);
   def.unit = columns(line, 8, 6);
 
@@ -59,8 +59,8 @@ StationConfiguration parse(ItemReader& reader) {
   for (int i = 1; i <= table.channelCount; ++i) {
     const std::string what = "channel line " + std::to_string(i);
     ChannelDef def = parseChannelLine(reader.readText(what));
-    if (def.type == 'd') table.pressureChannel = i;
-    if (def.type == 'w') table.windDirectionChannel = i;
+    if (def.kind->conversion == Conversion::Pressure) table.pressureChannel = i;
+    if (def.kind->conversion == Conversion::WindDirection) table.windDirectionChannel = i;
     table.channels[i] = std::move(def);
   }
 

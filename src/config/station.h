@@ -6,23 +6,32 @@
 #include <array>
 #include <string>
 
+#include "config/channel_kinds.h"
+
 namespace wx {
 
 inline constexpr int kMaxChannels = 8;
 
 struct ChannelDef {
-  float code = 0;   // 0-9; "t", "d", "f", "w" convert only when it equals the index
-  char type = 0;    // 't','d','f','w','u','h','*','0'; 0 for an empty line
+  float code = 0;  // 0-9; kinds that must match convert only when it equals the index
+  char type = 0;   // the letter as written; 0 for an empty line
+  const ChannelKind* kind = &kUnknownChannelKind;  // the row of type's letter, never null
   std::string name;
   std::string unit;
   float colour = 0;
+
+  // The letter and its kind, looked up once here rather than at every use.
+  void setType(char letter) {
+    type = letter;
+    kind = &channelKindOf(letter);
+  }
 };
 
 struct ChannelTable {
   int channelCount = 0;                              // 0-8
   std::array<ChannelDef, kMaxChannels + 1> channels; // index 1-8; 0 stays empty
-  int pressureChannel = 0;                           // last "d" line, 0 if none
-  int windDirectionChannel = 0;                      // last "w" line, 0 if none
+  int pressureChannel = 0;                           // last pressure line ("d"), 0 if none
+  int windDirectionChannel = 0;                      // last wind-direction line ("w"), 0 if none
 };
 
 struct StationParameters {

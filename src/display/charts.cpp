@@ -11,24 +11,9 @@ namespace wx {
 
 namespace {
 
-enum class ChartRule { None, Temperature, Pressure, Percentage, WindDirection };
-
-// Letters without a rule ("u", "0", an empty line, anything unknown) are not charted.
-constexpr ChartRule chartRule(char type) {
-  switch (type) {
-    case 't': return ChartRule::Temperature;
-    case 'd': return ChartRule::Pressure;
-    case 'f':
-    case 'h':
-    case '*': return ChartRule::Percentage;
-    case 'w': return ChartRule::WindDirection;
-    default: return ChartRule::None;
-  }
-}
-
 // Colour 8 is the grid colour; such a channel stays out of the chart.
 bool charted(const ChannelDef& def) {
-  return chartRule(def.type) != ChartRule::None && roundHalfEven(def.colour) != 8;
+  return def.kind->chart != ChartRule::None && roundHalfEven(def.colour) != 8;
 }
 
 float chartY(ChartRule rule, float v, const ChartState& chart) {
@@ -71,7 +56,7 @@ void drawTraces(DisplayContext& ctx, int periods) {
     const ChannelDef& def = ctx.channels.channels[k];
     if (!charted(def)) continue;
     const auto& trace = ctx.chart.traceY[k];
-    if (chartRule(def.type) == ChartRule::WindDirection) {
+    if (def.kind->chart == ChartRule::WindDirection) {
       if (!ctx.settings.measureWindDirection) continue;
       for (int p = 1; p < periods; ++p) {
         const float y = trace[p + 1];
@@ -134,7 +119,7 @@ void plotPeriod(DisplayContext& ctx) {
   for (int k = 1; k <= n; ++k) {
     const ChannelDef& def = ctx.channels.channels[k];
     if (!charted(def)) continue;
-    const ChartRule rule = chartRule(def.type);
+    const ChartRule rule = def.kind->chart;
     float y;
     if (rule == ChartRule::WindDirection) {
       if (settings.measureWindDirection) {
@@ -161,8 +146,8 @@ void plotPeriod(DisplayContext& ctx) {
   // The colour plays no part here: a channel kept out of the chart still moves its scale.
   for (int k = 1; k <= n; ++k) {
     const float v = m.channelMean[k];
-    switch (ctx.channels.channels[k].type) {
-      case 't':
+    switch (ctx.channels.channels[k].kind->chart) {
+      case ChartRule::Temperature:
         // At 40 degrees or more the scale stays and the trace runs off the top.
         if (v >= chart.temperatureOffset + 23 && v < 40) {
           chart.temperatureStep = 1;
@@ -173,7 +158,7 @@ void plotPeriod(DisplayContext& ctx) {
           chart.temperatureOffset -= 8;
         }
         break;
-      case 'd':
+      case ChartRule::Pressure:
         if (v >= chart.pressureOffset + 15) {
           chart.pressureStep = 1;
           chart.pressureOffset += 8;
@@ -187,18 +172,18 @@ void plotPeriod(DisplayContext& ctx) {
     }
   }
 
-  if (chart.temperatureStep != 0) shiftTraces(ctx, 't', chart.temperatureStep);
-  if (chart.pressureStep != 0) shiftTraces(ctx, 'd', chart.pressureStep);
+  if (chart.temperatureStep != 0) shiftTraces(ctx, ChartRule::Temperature, chart.temperatureStep);
+  if (chart.pressureStep != 0) shiftTraces(ctx, ChartRule::Pressure, chart.pressureStep);
   chart.temperatureStep = 0;
   chart.pressureStep = 0;
 }
 
-void shiftTraces(DisplayContext& ctx, char typeLetter, float step) {
+void shiftTraces(DisplayContext& ctx, ChartRule scale, float step) {
   ChartState& chart = ctx.chart;
   const int periods = storedPeriods(chart);
   const float dy = 80 * step;
   for (int k = 1, n = channelCount(ctx.channels); k <= n; ++k) {
-    if (ctx.channels.channels[k].type != typeLetter) continue;
+    if (ctx.channels.channels[k].kind->chart != scale) continue;
     for (int p = 1; p <= periods; ++p) chart.traceY[k][p] += dy;
     chart.lastY[k] += dy;
   }

@@ -16,9 +16,9 @@ void initChartScales(ChartState& chart, const MeasurementState& measurement, con
 // and redraws the screen when a trace reaches the top or bottom of the chart.
 void plotPeriod(DisplayContext& ctx);
 
-// Moves the stored traces of every channel of type typeLetter by 80 * step
-// pixels, then redraws.
-void shiftTraces(DisplayContext& ctx, char typeLetter, float step);
+// Moves the stored traces of every channel on the given scale (Temperature or
+// Pressure) by 80 * step pixels, then redraws.
+void shiftTraces(DisplayContext& ctx, ChartRule scale, float step);
 
 // Clears the screen and draws layout, hour marks, bars, traces and the value
 // table from memory.

@@ -80,7 +80,7 @@ void accumulateChannel(int i, MeasurementState& m, const ChannelTable& channels,
   // Every channel is summed, converted or not: an unconverted one repeats its
   // last value.
   m.channelSum[i] += m.channelValue[i];
-  if (channels.channels[i].type == 'w' && settings.measureWindDirection) {
+  if (channels.channels[i].kind->mean == MeanRule::WindVector && settings.measureWindDirection) {
     m.sineSum += m.directionSine;
     m.cosineSum += m.directionCosine;
   }
@@ -96,15 +96,15 @@ void finishPeriod(float startTime, float endTime, MeasurementState& m, const Cha
   // In channel order: a correction that reads another channel's mean gets this
   // period's when that channel comes earlier, the previous period's otherwise.
   for (int i = 1; i <= kMaxChannels; ++i) {
-    const char type = channels.channels[i].type;
+    const MeanRule rule = channels.channels[i].kind->mean;
     float& mean = m.channelMean[i];
     if (m.channelSamples[i] != 0.0f) mean = m.channelSum[i] / m.channelSamples[i];
     if (parameters.offsetChannel == static_cast<float>(i)) mean += parameters.offsetValue;
-    if (type == 'd') {
+    if (rule == MeanRule::Compensated) {
       mean += meanOf(m, parameters.compensationChannel) * settings.pressureCompensationFactor +
               parameters.pressureCorrection;
     }
-    if (type == 'w' && settings.measureWindDirection) {
+    if (rule == MeanRule::WindVector && settings.measureWindDirection) {
       if (noDirection) {
         mean = kNoValue;
       } else if (m.channelSamples[i] != 0.0f) {
@@ -113,7 +113,7 @@ void finishPeriod(float startTime, float endTime, MeasurementState& m, const Cha
       m.sineSum = 0.0f;
       m.cosineSum = 0.0f;
     }
-    if (type == 'w' && !settings.measureWindDirection) mean = kNoValue;
+    if (rule == MeanRule::WindVector && !settings.measureWindDirection) mean = kNoValue;
     m.channelSum[i] = 0.0f;
     m.channelSamples[i] = 0.0f;
   }

@@ -46,36 +46,49 @@ void convertChannel(int i, MeasurementState& m, const ConversionInputs& in, Tone
   const ChannelDef& channel = in.channels.channels[i];
   const float v = m.currentSet[i];
   float& value = m.channelValue[i];
+  const ChannelKind& kind = *channel.kind;
   // A table or direction channel converts only when its code matches its
   // position; a mismatched line keeps its previous value.
-  const bool codeMatches = channel.code == static_cast<float>(i);
+  if (kind.codeMustMatch && channel.code != static_cast<float>(i)) return;
 
-  if (codeMatches && channel.type == 't') {
-    value = lookup(in.tables.ktyTable, v);
-    if (in.parameters.temperatureChannel == static_cast<float>(i)) m.dewPointTemperature = value;
-  } else if (codeMatches && channel.type == 'd') {
-    value = lookup(in.tables.baroTable, v);
-  } else if (codeMatches && channel.type == 'f') {
-    m.humidityChannel = static_cast<float>(i);
-    value = lookup(in.tables.hygTable, v);
-    // The temperature is the one converted last in this period: the same value
-    // set's only when the temperature channel comes before this one.
-    m.vapourPressure = vapourPressureOf(m.dewPointTemperature, value);
-    m.dewPoint = dewPointOf(m.vapourPressure);
-  } else if (codeMatches && channel.type == 'w' && in.settings.measureWindDirection) {
-    value = v * kDirectionPerStep;
-    m.windDirectionNow = value;
-    // The station's angles use the settings' pi (3.14), here and in the mean.
-    const float radians = value * in.settings.piValue / 180.0f;
-    m.directionSine = std::sin(radians);
-    m.directionCosine = std::cos(radians);
-  } else if (channel.type == 'u') {
-    value = v * in.parameters.voltageFactor;
-    if (value <= kLowVoltage) lowVoltageAlarm(m, tones);
-  } else if (channel.type == 'h') {
-    value = lookup(in.tables.luxTable, v) * kLightFactor;
-  } else if (channel.type == '*') {
-    value = (255.0f - v) * 1.3966f / 2.5f;
+  switch (kind.conversion) {
+    case Conversion::Temperature:
+      value = lookup(in.tables.*kind.table, v);
+      if (in.parameters.temperatureChannel == static_cast<float>(i)) m.dewPointTemperature = value;
+      break;
+    case Conversion::Pressure:
+      value = lookup(in.tables.*kind.table, v);
+      break;
+    case Conversion::Humidity:
+      m.humidityChannel = static_cast<float>(i);
+      value = lookup(in.tables.*kind.table, v);
+      // The temperature is the one converted last in this period: the same value
+      // set's only when the temperature channel comes before this one.
+      m.vapourPressure = vapourPressureOf(m.dewPointTemperature, value);
+      m.dewPoint = dewPointOf(m.vapourPressure);
+      break;
+    case Conversion::WindDirection: {
+      if (!in.settings.measureWindDirection) break;
+      value = v * kDirectionPerStep;
+      m.windDirectionNow = value;
+      // The station's angles use the settings' pi (3.14), here and in the mean.
+      const float radians = value * in.settings.piValue / 180.0f;
+      m.directionSine = std::sin(radians);
+      m.directionCosine = std::cos(radians);
+      break;
+    }
+    case Conversion::Voltage:
+      value = v * in.parameters.voltageFactor;
+      if (value <= kLowVoltage) lowVoltageAlarm(m, tones);
+      break;
+    case Conversion::Light:
+      value = lookup(in.tables.*kind.table, v) * kLightFactor;
+      break;
+    case Conversion::InvertedByte:
+      value = (255.0f - v) * 1.3966f / 2.5f;
+      break;
+    case Conversion::None:
+      break;
   }
 }
 

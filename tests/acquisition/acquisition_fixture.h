@@ -38,8 +38,10 @@ struct AcquisitionFixture : FakePlatform {
     // Eight channels without conversion; channel 4 is the wind direction, which
     // is left out of the plausibility test.
     run.channels.channelCount = 8;
-    for (int i = 1; i <= 8; ++i) run.channels.channels[i] = {static_cast<float>(i), '0', "ch", "u", 7};
-    run.channels.channels[4].type = 'w';
+    for (int i = 1; i <= 8; ++i) {
+      run.channels.channels[i] = {static_cast<float>(i), '0', &channelKindOf('0'), "ch", "u", 7};
+    }
+    run.channels.channels[4].setType('w');
     run.channels.windDirectionChannel = 4;
     serial.open("COM1:2400,N,8,1,RS,CS,DS,CD");
     serial.opened.clear();

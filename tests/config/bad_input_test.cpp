@@ -85,6 +85,8 @@ TEST(BadConfigurationFile, RefusedWithOneLineOrReadAsWritten) {
          EXPECT_EQ(c.channels.channels[1].type, 'x');
          EXPECT_EQ(c.channels.channels[2].type, 'T');  // the letters are not case-folded
          EXPECT_EQ(c.channels.channels[3].type, ' ');
+         // None of them converts, averages specially or is charted.
+         for (int i = 1; i <= 3; ++i) EXPECT_EQ(c.channels.channels[i].kind, &kUnknownChannelKind) << i;
          EXPECT_EQ(c.channels.channels[1].name, "Fremd ");
          EXPECT_EQ(c.channels.channels[2].colour, 14);
          EXPECT_EQ(c.channels.pressureChannel, 0);

@@ -36,7 +36,7 @@ class ChartTest : public ::testing::Test {
 
   int addChannel(char type, float colour) {
     const int k = ++channels.channelCount;
-    channels.channels[k].type = type;
+    channels.channels[k].setType(type);
     channels.channels[k].colour = colour;
     if (type == 'd') channels.pressureChannel = k;
     return k;
@@ -407,7 +407,7 @@ TEST_F(ChartTest, BadValuesNeitherCrashNorHang) {
   // Indexes beyond the chart stay inside the stored columns.
   chart.periodIndex = 5000;
   plotPeriod(ctx);
-  shiftTraces(ctx, 't', 1);
+  shiftTraces(ctx, ChartRule::Temperature, 1);
   chart.periodIndex = -3;
   redrawCharts(ctx);
   channels.channelCount = 12;

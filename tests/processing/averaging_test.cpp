@@ -27,7 +27,7 @@ class Averaging : public ::testing::Test {
   }
 
   void channel(int i, char type, float code = -1.0f) {
-    channels.channels[i].type = type;
+    channels.channels[i].setType(type);
     channels.channels[i].code = code < 0.0f ? static_cast<float>(i) : code;
     channels.channelCount = 8;
   }

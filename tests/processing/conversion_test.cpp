@@ -52,7 +52,7 @@ class Conversion : public ::testing::Test {
 
   // A channel line at index i; its code is the index unless given.
   void channel(int i, char type, float code = -1.0f) {
-    channels.channels[i].type = type;
+    channels.channels[i].setType(type);
     channels.channels[i].code = code < 0.0f ? static_cast<float>(i) : code;
     if (channels.channelCount < i) channels.channelCount = i;
   }
