@@ -34,10 +34,9 @@ run_with() {
   awk -F'|' '$3 != 0 { print "period " $1 ": " $3 " rejected"; bad = 1 } END { exit bad }' "$work/periods" ||
     fail "$name: value sets rejected"
   # The live value line of the last screen (a period's end may have redrawn the
-  # screen): eight channels at columns 8-55, then three blanks and position 11,
-  # the anemometer pulses, as read.
+  # screen): after the eight channels, position 11, the anemometer pulses, as read.
   take_screen || fail "$name: no screen"
-  pulses[$name]=$(trim "$(cell 1 56 19)")
+  pulses[$name]=$(screen_values "$work/screen.txt" pulses)
   log "$name: $(lines "$run_dir/$name.dat") lines of [$(head -n 1 "$work/$name.fields")], pulses ${pulses[$name]}"
 }
 declare -A pulses

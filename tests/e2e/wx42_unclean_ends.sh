@@ -11,7 +11,7 @@ source "$(dirname "$0")/wx42_lib.sh" "$@"
 
 # Every whole line the RAM drive has held so far, gathered as the runs go.
 seen=$work/seen
-note_lines() { [ -f "$ram" ] && grep -a $'\r$' "$ram" >>"$seen"; return 0; }
+note_lines() { [ -f "$ram" ] && whole_lines "$ram" >>"$seen"; return 0; }
 
 # all_kept CASE: each line seen is in one of the data files, and every data
 # file is whole lines of the layout.
