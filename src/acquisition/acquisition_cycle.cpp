@@ -7,6 +7,7 @@
 #include "acquisition/serial_link.h"
 #include "processing/averaging.h"
 #include "processing/conversion.h"
+#include "recording/ram_drive.h"
 #include "text/number_format.h"
 
 namespace wx {
@@ -16,7 +17,6 @@ constexpr int kPositions = 14;
 constexpr int kTestedPositions = 11;  // 12-14 carry nothing the station checks
 constexpr float kAutomaticRaiseAfter = 49;
 constexpr float kToleranceAlarm = 200;
-constexpr float kSafetyCopyEvery = 360;
 
 const char* const kAutomaticRaise = "    automatische Erh\x94hung der Fehlertoleranz         ";
 
@@ -261,11 +261,7 @@ bool acquirePeriod(RunRecord& run, Platform& p, const AcquisitionOperations& ops
     p.console.line(0, 396, 0, 0, 0);
     p.console.line(1, 396, 1, 0, 0);
   }
-  c.safetyCopyCount += 1;
-  if (c.safetyCopyCount == kSafetyCopyEvery && s.useRamDrive && recordingOn(s)) {
-    c.safetyCopyCount = 0;
-    ops.safetyCopy(run);
-  }
+  if (countAcquisitionCall(c, s)) ops.safetyCopy(run);
   return false;
 }
 

@@ -10,9 +10,9 @@
 
 namespace wx {
 
-// Text snapshot when path ends in ".txt", otherwise PNG. The file is written
-// beside its final name and renamed, so a reader never sees half of it. Throws
-// PlatformError "<path>: <reason>".
+// Text snapshot when path ends in ".txt", otherwise PNG. Written by replaceFile
+// (os/files.h): a reader never sees half of it, and a link at path is followed.
+// Throws PlatformError "<path>: <reason>".
 void writeSnapshot(const Console& console, const std::string& path);
 
 // The path of the n-th snapshot of a series: "-NNN" before the ending of the

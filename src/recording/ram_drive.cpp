@@ -79,12 +79,11 @@ bool safetyCopy(RecordingState& recording, const SessionSettings& settings) {
   return true;
 }
 
-void countAcquisitionCall(AcquisitionCounters& counters, RecordingState& recording, const SessionSettings& settings) {
+bool countAcquisitionCall(AcquisitionCounters& counters, const SessionSettings& settings) {
   counters.safetyCopyCount += 1;
-  if (counters.safetyCopyCount == kSafetyCopyInterval && copyEnabled(settings)) {
-    counters.safetyCopyCount = 0;
-    safetyCopy(recording, settings);
-  }
+  if (counters.safetyCopyCount != kSafetyCopyInterval || !copyEnabled(settings)) return false;
+  counters.safetyCopyCount = 0;
+  return true;
 }
 
 void transferAndExit(Console& console, RecordingState& recording, const SessionSettings& settings) {

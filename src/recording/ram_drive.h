@@ -4,7 +4,8 @@
 //
 // When the acquisition calls these:
 //   - after every completed acquisition call (the start-up value set included, not
-//     a call the restart key "n" left early): countAcquisitionCall;
+//     a call the restart key "n" left early): countAcquisitionCall, and
+//     safetyCopy when it says the copy is due;
 //   - key "z": when copyEnabled, the tone, then safetyCopy (the count stays);
 //     otherwise the tone and the wind speed switched off;
 //   - key "s": the tone, then transferAndExit;
@@ -34,9 +35,10 @@ inline bool copyEnabled(const SessionSettings& s) { return s.useRamDrive && reco
 bool safetyCopy(RecordingState& recording, const SessionSettings& settings);
 
 // Counts one completed acquisition call in safetyCopyCount; at the 360th since
-// the last automatic copy, with copyEnabled, sets the count to 0 and copies.
-// Without copyEnabled the count goes on and never copies.
-void countAcquisitionCall(AcquisitionCounters& counters, RecordingState& recording, const SessionSettings& settings);
+// the last automatic copy, with copyEnabled, sets the count to 0 and returns
+// true: the automatic copy is due. Without copyEnabled the count goes on and the
+// copy is never due.
+bool countAcquisitionCall(AcquisitionCounters& counters, const SessionSettings& settings);
 
 // The stop key: unless copyEnabled and this run has written a line, ends the
 // program at once; otherwise clears the screen, shows "Umspeicherung Ramdisk auf
