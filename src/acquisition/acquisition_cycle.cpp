@@ -206,7 +206,7 @@ void generateTestPosition(ValueSet& set, int position, Random& random) {
   set[position] = std::floor(random.next() * kRanges[position][0]) + kRanges[position][1];
 }
 
-bool acquirePeriod(RunRecord& run, Platform& p, const AcquisitionOperations& ops, const AcquisitionHooks& hooks) {
+bool acquirePeriod(RunRecord& run, Platform& p, const AcquisitionOperations& ops, TestPace* pace) {
   AcquisitionCounters& c = run.counters;
   SessionSettings& s = run.settings;
   MeasurementState& m = run.measurement;
@@ -220,7 +220,7 @@ bool acquirePeriod(RunRecord& run, Platform& p, const AcquisitionOperations& ops
     for (;;) {  // one pass reads a set; a rejection reads the next one at once
       c.setsTotal += 1;
       c.attemptsInPeriod += 1;
-      if (s.testRun && hooks.paceTestSet) hooks.paceTestSet();
+      if (s.testRun && pace) pace->beforeSet();
       for (int pos = 1; pos <= kPositions; ++pos) {
         if (auto key = p.keyboard.pollKey()) {
           if (actOnKey(*key, run, p, ops) == KeyResult::Restart) return true;

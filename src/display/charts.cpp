@@ -85,10 +85,6 @@ void drawTraces(DisplayContext& ctx, int periods) {
   }
 }
 
-void repaintValues(DisplayContext& ctx) {
-  if (ctx.repaintPeriodValues) ctx.repaintPeriodValues();
-}
-
 }  // namespace
 
 void initChartScales(ChartState& chart, const MeasurementState& measurement, const ChannelTable& channels,
@@ -211,7 +207,7 @@ void redrawCharts(DisplayContext& ctx) {
   const int periods = storedPeriods(ctx.chart);
   drawBars(ctx, periods);
   drawTraces(ctx, periods);
-  repaintValues(ctx);
+  repaintPeriodValues(ctx.valueTable);
 }
 
 void scrollCharts(DisplayContext& ctx) {
@@ -233,7 +229,7 @@ void scrollCharts(DisplayContext& ctx) {
   drawBars(ctx, kKept);
   chart.periodIndex = kKept;
   drawTraces(ctx, kKept);
-  repaintValues(ctx);
+  repaintPeriodValues(ctx.valueTable);
 }
 
 }  // namespace wx

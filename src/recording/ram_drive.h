@@ -10,7 +10,8 @@
 //     otherwise the tone and the wind speed switched off;
 //   - key "s": the tone, then transferAndExit;
 //   - the restart path, before the new run starts: endBeforeRestart;
-//   - the program's end hook (an error, a stop signal, a closed window): finalCopy.
+//   - the program's last step, however it ends (an error, a stop signal, a closed
+//     window, the stop key): finalCopy.
 #pragma once
 
 #include "config/session.h"

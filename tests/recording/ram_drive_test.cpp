@@ -237,7 +237,7 @@ TEST_F(RamDriveTest, AFailedLastCopyLeavesTheLinesForTheNextStart) {
   } catch (const PlatformError& e) {
     EXPECT_EQ(std::string(e.what()), "disk/96042314.dat: No such file or directory");
   }
-  EXPECT_NO_THROW(finalCopy(recording));  // the end hook after "s" tries no more
+  EXPECT_NO_THROW(finalCopy(recording));  // the program's last step after "s" tries no more
   EXPECT_EQ(contentOf("ramfile"), lines(1, 4));
   EXPECT_TRUE(exists("ramfile.datafile"));
   recording = {};
