@@ -69,7 +69,8 @@ const char* const kUsage =
     "  --hangup-after N    after N value sets the device goes away: a new one takes its\n"
     "                      place at the link, then the old one is closed; the next\n"
     "                      value set is lost in the change\n"
-    "  --help              this text\n";
+    "  --help              this text\n"
+    "  --version           the version\n";
 
 volatile sig_atomic_t stopRequested = 0;
 
@@ -90,8 +91,15 @@ struct Options {
 };
 
 [[noreturn]] void usageError(const std::string& message) {
-  std::fprintf(stderr, "stationsim: %s\n%s", message.c_str(), kUsage);
+  std::fprintf(stderr, "stationsim: %s; try --help\n", message.c_str());
   std::exit(2);
+}
+
+// A bound as one would write it: 0.001, 1000, 4294967295.
+std::string shown(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", v);
+  return text;
 }
 
 double number(const std::string& option, const char* text, double low, double high) {
@@ -99,8 +107,7 @@ double number(const std::string& option, const char* text, double low, double hi
   errno = 0;
   const double v = std::strtod(text, &end);
   if (errno != 0 || end == text || *end != '\0' || !(v >= low && v <= high))
-    usageError(option + ": \"" + text + "\" is not a number from " + std::to_string(low) + " to " +
-               std::to_string(high));
+    usageError(option + ": \"" + text + "\" is not a number from " + shown(low) + " to " + shown(high));
   return v;
 }
 
@@ -118,11 +125,19 @@ Options parse(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       std::exit(0);
     }
+    if (a == "--version") {
+      std::printf("stationsim %s\n", WX_VERSION);
+      std::exit(0);
+    }
     if (a == "--wait-reader") {
       o.waitReader = true;
       continue;
     }
-    if (i + 1 >= argc) usageError("unknown option or missing value: " + a);
+    static const char* const kWithValue[] = {"--link", "--rate",    "--seed",  "--count",   "--bytes-all",   "--replay",
+                                             "--lose", "--corrupt", "--noise", "--silence", "--hangup-after"};
+    if (std::find(std::begin(kWithValue), std::end(kWithValue), a) == std::end(kWithValue))
+      usageError("unknown option \"" + a + "\"");
+    if (i + 1 >= argc) usageError(a + ": needs a value");
     const char* v = argv[++i];
     if (a == "--link") o.link = v;
     else if (a == "--rate") o.rate = number(a, v, 0.001, 1000);
@@ -140,8 +155,6 @@ Options parse(int argc, char** argv) {
       if (at == std::string::npos) usageError("--silence: expected SECONDS@SETS, got \"" + s + "\"");
       o.silenceSeconds = number(a, s.substr(0, at).c_str(), 0, 86400);
       o.silenceEvery = whole(a, s.substr(at + 1).c_str(), 1, 1L << 40);
-    } else {
-      usageError("unknown option: " + a);
     }
   }
   if (o.bytesAll >= 0 && !o.replay.empty()) usageError("--bytes-all and --replay exclude each other");
