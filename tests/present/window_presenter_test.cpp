@@ -203,6 +203,11 @@ TEST(WindowKeys, TypedTextBecomesCodePage437Keys) {
       {"a\xE2\x82\xAC" "b", {'a', 'b'}},
       {"\x01", {}},                      // control characters are not text
       {"\xE2\x98\xBA", {}},              // ☺ stands for 0x01 in the code page
+      // What is no UTF-8 types nothing, and spoils nothing after it.
+      {"\xE4x", {'x'}},
+      {"\xC3x\xC3", {'x'}},
+      {"\xC0\xB1", {}},                  // an overlong "1"
+      {"\x80\xBFy", {'y'}},
   };
   for (const Case& c : cases) EXPECT_EQ(windowTextKeys(c.utf8), c.expected) << c.utf8;
 }
