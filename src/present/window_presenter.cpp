@@ -28,7 +28,9 @@ extern "C" int onDisplayLost(Display*) {
 }
 
 // Pixel rows looked at together for changes: one row of text cells.
-int bandHeight(const Console& console) { return console.mode() == ScreenMode::Text ? 16 : 8; }
+int bandHeight(const Console& console) {
+  return console.mode() == ScreenMode::Text ? kTextCellHeight : kGraphicsCellHeight;
+}
 
 // First and one past the last column where two rows differ; equal rows give an empty range.
 void differingColumns(const std::uint8_t* a, const std::uint8_t* b, int width, int& first, int& end) {
@@ -144,7 +146,7 @@ void WindowPresenter::refreshAt(Clock::time_point now, bool force) {
 
 void WindowPresenter::present(bool blinkOn) {
   const std::uint64_t revision = console_.revision();
-  screenImage(console_, blinkOn, next_);
+  windowImage(console_, blinkOn, next_);
   const int width = frameWidth(console_, scale_);
   const int height = frameHeight(console_, scale_);
   if (!shownValid_ || next_.height != shown_.height) {
