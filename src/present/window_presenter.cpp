@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "os/deadline.h"
 #include "os/signals.h"
 #include "present/window_keys.h"
 
@@ -238,20 +239,18 @@ std::uint8_t WindowPresenter::waitKey() {
 }
 
 bool WindowPresenter::waitReadable(int fd, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  const Deadline deadline(timeoutMs);
   for (;;) {
     throwIfClosed();
     const auto now = Clock::now();
     pumpEvents(now);
     throwIfClosed();
     refreshAt(now, false);
-    int wait = kEventWaitMs;
-    if (timeoutMs >= 0) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-      wait = static_cast<int>(std::clamp<long long>(left, 0, wait));
-    }
+    // The window's events come by no descriptor: look at them between slices.
+    const int left = deadline.msLeft();
+    const int wait = left < 0 ? kEventWaitMs : std::min(left, kEventWaitMs);
     if (waitFdReadable(fd, wait)) return true;
-    if (timeoutMs >= 0 && Clock::now() >= deadline) return false;
+    if (deadline.passed()) return false;
   }
 }
 
