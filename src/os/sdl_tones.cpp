@@ -77,12 +77,6 @@ void squareWave(float frequency, int sampleRate, std::int16_t amplitude, std::si
   }
 }
 
-std::vector<std::int16_t> toneSamples(float frequency, float ticks, int sampleRate) {
-  std::vector<std::int16_t> samples(toneSampleCount(ticks, sampleRate));
-  squareWave(frequency, sampleRate, SdlTones::kAmplitude, 0, samples);
-  return samples;
-}
-
 std::unique_ptr<SdlTones> SdlTones::open(Waiter* waiter) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   QuietStandardError quiet;
