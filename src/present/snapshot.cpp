@@ -10,7 +10,6 @@
 #include "base/errors.h"
 #include "os/files.h"
 #include "screen/cp437.h"
-#include "screen/glyphs.h"
 
 namespace wx {
 namespace {
@@ -21,7 +20,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 // libpng reports errors by longjmp, so nothing in here may need a destructor.
 // Appends the PNG to out; returns libpng's message, or nullptr on success.
-const char* encodePng(std::string& out, const SnapshotImage& image) {
+const char* encodePng(std::string& out, const ScreenImage& image) {
   static thread_local char message[200];
   png_structp png = png_create_write_struct(
       PNG_LIBPNG_VER_STRING, nullptr,
@@ -96,26 +95,9 @@ std::string snapshotText(const Console& console) {
   return out;
 }
 
-SnapshotImage snapshotImage(const Console& console) {
-  SnapshotImage image;
-  image.width = Console::kWidth;
-  if (console.mode() == ScreenMode::Graphics) {
-    image.height = Console::kHeight;
-    image.pixels = console.pixels();
-    return image;
-  }
-  image.height = Console::kTextRows * 16;
-  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
-  for (int row = 1; row <= Console::kTextRows; ++row) {
-    for (int column = 1; column <= Console::kColumns; ++column) {
-      const TextCell& c = console.cell(row, column);
-      for (int dy = 0; dy < 16; ++dy) {
-        const std::uint8_t bits = kGlyphs8x16[c.ch][dy];
-        std::uint8_t* p = &image.pixels[static_cast<std::size_t>((row - 1) * 16 + dy) * image.width + (column - 1) * 8];
-        for (int dx = 0; dx < 8; ++dx) p[dx] = (bits & (0x80 >> dx)) ? c.fg : c.bg;
-      }
-    }
-  }
+ScreenImage snapshotImage(const Console& console) {
+  ScreenImage image;
+  drawScreen(console, true, image);
   return image;
 }
 

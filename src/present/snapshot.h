@@ -2,11 +2,10 @@
 // would see, or the text cells as UTF-8 lines.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "screen/console.h"
+#include "screen/raster.h"
 
 namespace wx {
 
@@ -24,13 +23,8 @@ std::string numberedSnapshotPath(const std::string& path, int n);
 // while no drawing has covered it since it was printed.
 std::string snapshotText(const Console& console);
 
-// The screen as palette indexes (kVgaPalette): 640x480 of the graphics screen,
-// or 640x400 of the text screen in 8x16 glyphs with each cell's colours.
-struct SnapshotImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;  // row by row
-};
-SnapshotImage snapshotImage(const Console& console);
+// The picture of the PNG snapshot: the screen (see drawScreen) with blinking
+// text shown steadily, and no cursor.
+ScreenImage snapshotImage(const Console& console);
 
 }  // namespace wx
