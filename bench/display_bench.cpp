@@ -9,6 +9,7 @@
 #include "display/charts.h"
 #include "display/hour_marks.h"
 #include "present/snapshot.h"
+#include "support/fakes.h"
 
 namespace wx {
 namespace {
@@ -23,7 +24,29 @@ struct FullChart {
   StationParameters parameters;
   SessionSettings settings;
   MeasurementState measurement;
-  DisplayContext ctx{console, chart, hourMarkers, windRose, channels, parameters, settings, measurement, [] {}};
+  test::FakeClock clock;
+  AcquisitionCounters counters;
+  PressureHistory pressure;
+  float periodCount = 544;
+  float poorReceptionPeriods = 0;
+  DisplayContext ctx{.console = console,
+                     .chart = chart,
+                     .hourMarkers = hourMarkers,
+                     .windRose = windRose,
+                     .channels = channels,
+                     .parameters = parameters,
+                     .settings = settings,
+                     .measurement = measurement,
+                     .valueTable = {.console = console,
+                                    .clock = clock,
+                                    .settings = settings,
+                                    .channels = channels,
+                                    .parameters = parameters,
+                                    .measurement = measurement,
+                                    .counters = counters,
+                                    .pressure = pressure,
+                                    .periodCount = periodCount,
+                                    .poorReceptionPeriods = poorReceptionPeriods}};
 
   FullChart() {
     settings.averagingCount = 120;

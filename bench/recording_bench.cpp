@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "recording/value_table.h"
-#include "support/fakes.h"
+#include "acquisition/dialog.h"
+#include "acquisition/wiring.h"
+#include "support/fake_platform.h"
 
 namespace {
 
@@ -17,57 +18,50 @@ void BM_EndOfPeriodOutput(benchmark::State& state) {
     state.SkipWithError("no temporary directory");
     return;
   }
-  wx::Console console;
-  console.graphicsScreen();
-  wx::test::FakeClock clock;
-  wx::SessionSettings settings;
+  wx::test::FakePlatform fake;
+  fake.console.graphicsScreen();
+  wx::RunRecord run;
+  wx::SessionSettings& settings = run.settings;
   settings.dataFileName = dir + "/96042314.dat";
   settings.averagingCount = 480;
   settings.measureWindSpeed = true;
   settings.measureWindDirection = true;
   settings.stationHeight = 460;
   settings.windSpeedColour = 12;
-  settings.directionNames = {"",    " N ", "NNE", " NE", "ENE", " E ", "ESE", " SE", "SSE",
-                             " S ", "SSW", " SW", "WSW", " W ", "WNW", " NW", "NNW"};
-  wx::ChannelTable channels;
+  wx::fillDirectionNames(settings);
+  wx::ChannelTable& channels = run.channels;
   channels.channelCount = 8;
   for (int i = 1; i <= 8; ++i) channels.channels[i].colour = static_cast<float>(i + 7);
   channels.pressureChannel = 2;
   channels.windDirectionChannel = 4;
-  wx::StationParameters parameters;
-  parameters.temperatureChannel = 1;
-  wx::MeasurementState m;
+  run.parameters.temperatureChannel = 1;
+  wx::MeasurementState& m = run.measurement;
   m.channelMean = {0, 15.0f, 950.0f, 80.0f, 200.0f, 12.5f, 3.3f, 100.0f, 7.1f};
   m.humidityChannel = 3;
   m.vapourPressure = 13.6f;
   m.dewPoint = 11.6f;
   m.windSpeed = 3.5f;
-  wx::AcquisitionCounters counters;
-  counters.attemptsInPeriod = 480;
-  counters.rejectedInPeriod = 5;
-  wx::PressureHistory pressure;
-  pressure.pressureTendency = -1.3f;
-  float periodCount = 0;
-  float poorReception = 0;
+  run.counters.attemptsInPeriod = 480;
+  run.counters.rejectedInPeriod = 5;
+  run.pressure.pressureTendency = -1.3f;
   // A run without RAM drive: every line goes straight to the data file.
   std::vector<std::string> notices;
   const wx::RamDrivePlace place{"", dir};
-  wx::RecordingState recording = wx::startRecording(settings, place, false, notices);
-  wx::PeriodOutputContext ctx{console,     clock,         settings,  channels, parameters, m, counters, pressure,
-                              periodCount, poorReception, recording, [] {}};
+  run.recording = wx::startRecording(settings, place, false, notices);
+  const wx::PeriodOperations ops = wx::makePeriodOperations(fake.platform);
 
   for (auto _ : state) {
     // A new run now and then, so the file stays small.
-    if (periodCount >= 1000) {
+    if (run.periodCount >= 1000) {
       state.PauseTiming();
-      recording = {};
+      run.recording = {};
       std::filesystem::remove(settings.dataFileName);
-      recording = wx::startRecording(settings, place, false, notices);
-      periodCount = 0;
+      run.recording = wx::startRecording(settings, place, false, notices);
+      run.periodCount = 0;
       state.ResumeTiming();
     }
-    periodCount += 1;
-    wx::endOfPeriodOutput(ctx);
+    run.periodCount += 1;
+    ops.endOfPeriodOutput(run);
   }
   std::filesystem::remove_all(dir);
 }

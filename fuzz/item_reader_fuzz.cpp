@@ -8,7 +8,7 @@
 
 #include "base/errors.h"
 #include "checks.h"
-#include "os/text_file.h"
+#include "text/item_reader.h"
 
 namespace {
 

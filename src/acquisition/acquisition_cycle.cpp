@@ -7,6 +7,7 @@
 #include "acquisition/serial_link.h"
 #include "processing/averaging.h"
 #include "processing/conversion.h"
+#include "recording/ram_drive.h"
 #include "text/number_format.h"
 
 namespace wx {
@@ -16,7 +17,6 @@ constexpr int kPositions = 14;
 constexpr int kTestedPositions = 11;  // 12-14 carry nothing the station checks
 constexpr float kAutomaticRaiseAfter = 49;
 constexpr float kToleranceAlarm = 200;
-constexpr float kSafetyCopyEvery = 360;
 
 const char* const kAutomaticRaise = "    automatische Erh\x94hung der Fehlertoleranz         ";
 
@@ -206,7 +206,7 @@ void generateTestPosition(ValueSet& set, int position, Random& random) {
   set[position] = std::floor(random.next() * kRanges[position][0]) + kRanges[position][1];
 }
 
-bool acquirePeriod(RunRecord& run, Platform& p, const AcquisitionOperations& ops, const AcquisitionHooks& hooks) {
+bool acquirePeriod(RunRecord& run, Platform& p, const AcquisitionOperations& ops, TestPace* pace) {
   AcquisitionCounters& c = run.counters;
   SessionSettings& s = run.settings;
   MeasurementState& m = run.measurement;
@@ -220,7 +220,7 @@ bool acquirePeriod(RunRecord& run, Platform& p, const AcquisitionOperations& ops
     for (;;) {  // one pass reads a set; a rejection reads the next one at once
       c.setsTotal += 1;
       c.attemptsInPeriod += 1;
-      if (s.testRun && hooks.paceTestSet) hooks.paceTestSet();
+      if (s.testRun && pace) pace->beforeSet();
       for (int pos = 1; pos <= kPositions; ++pos) {
         if (auto key = p.keyboard.pollKey()) {
           if (actOnKey(*key, run, p, ops) == KeyResult::Restart) return true;
@@ -261,11 +261,7 @@ bool acquirePeriod(RunRecord& run, Platform& p, const AcquisitionOperations& ops
     p.console.line(0, 396, 0, 0, 0);
     p.console.line(1, 396, 1, 0, 0);
   }
-  c.safetyCopyCount += 1;
-  if (c.safetyCopyCount == kSafetyCopyEvery && s.useRamDrive && recordingOn(s)) {
-    c.safetyCopyCount = 0;
-    ops.safetyCopy(run);
-  }
+  if (countAcquisitionCall(c, s)) ops.safetyCopy(run);
   return false;
 }
 

@@ -4,23 +4,18 @@
 // tolerance figure and the progress bar kept up to date.
 #pragma once
 
-#include <functional>
-
 #include "acquisition/operations.h"
 #include "acquisition/run_record.h"
+#include "acquisition/test_pace.h"
 #include "app/platform.h"
 
 namespace wx {
 
-struct AcquisitionHooks {
-  // Called before each generated value set of a test run; paces it (--test-rate).
-  std::function<void()> paceTestSet;
-};
-
 // Runs one period with run.settings.averagingCount, read again before every value
-// set. Returns true when the restart key "n" ended the call early.
+// set; a test run's value sets keep to pace when one is given. Returns true when
+// the restart key "n" ended the call early.
 bool acquirePeriod(RunRecord& run, Platform& platform, const AcquisitionOperations& operations,
-                   const AcquisitionHooks& hooks = {});
+                   TestPace* pace = nullptr);
 
 // The test-data generator for one position: 1-8 are drawn or fixed, 9-14 keep
 // their value.

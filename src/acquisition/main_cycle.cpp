@@ -1,9 +1,14 @@
 #include "acquisition/main_cycle.h"
 
+#include <string>
+#include <vector>
+
 #include "acquisition/dialog.h"
 #include "acquisition/reception_test.h"
 #include "acquisition/serial_link.h"
 #include "base/errors.h"
+#include "recording/ram_drive.h"
+#include "text/number_format.h"
 
 namespace wx {
 namespace {
@@ -18,6 +23,55 @@ void restartPrompt(Platform& p) {
   // here, as the end of typed input does.
   if (!p.answers.more()) throw EndOfInput{};
   p.answers.read(p.console, "NEUSTART ENTER");  // whatever is typed is ignored
+}
+
+// A number for the log, without the blanks of its picture.
+std::string number(float value) {
+  std::string text = formatFree(value);
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// After the dialog, before anything is received: the run's files, and what
+// their start had to do told on the screen and in the log.
+void startRunRecording(RunRecord& run, const RunServices& services, bool afterRestart) {
+  const SessionSettings& s = run.settings;
+  std::vector<std::string> notices;
+  run.recording = startRecording(s, services.ramDrive, afterRestart, notices);
+  run.recording.log = &services.log;
+  for (const std::string& n : notices) {
+    services.log.write(n);
+    run.recording.notice += (run.recording.notice.empty() ? "" : "; ") + n;
+  }
+  run.recording.noticeChanged = !notices.empty();
+  const RunFiles* f = run.recording.files.get();
+  services.log.write(std::string("run started: ") + (s.testRun ? "test run, " : "") + "periods of " +
+                     number(s.averagingCount / 120.0f) + " minutes, data file " + (f ? f->dataName : "none") +
+                     ", RAM-drive file " + (f && !f->ramName.empty() ? f->ramName : "none"));
+}
+
+void receptionTest(RunRecord& run, Platform& p, const RunServices& services) {
+  const std::string& port = run.settings.portNumber;
+  const std::size_t n = port.empty() ? 1 : static_cast<std::size_t>(port[0] - '0');
+  services.log.write("reception test on COM" + port + " (" + services.comPaths.at(n < 4 ? n : 1) + ")");
+  const float sets = runReceptionTest(p, run);
+  services.log.write("port open, reception test passed after " + number(sets) + " value sets");
+}
+
+// What the periods since the last summary brought; logged at most once an hour.
+struct PeriodSummary {
+  std::string hour;  // of the program's clock at the last summary
+  float periods = 0;
+  float rejected = 0;
+};
+
+void logHourlySummary(PeriodSummary& summary, const RunRecord& run, Clock& clock, const EventLog& log) {
+  const std::string hour = clock.timeOfDay().substr(0, 2);
+  if (hour == summary.hour) return;
+  log.write("periods: " + number(run.periodCount) + " written in this run, " + number(summary.periods) +
+            " since the last summary with " + number(summary.rejected) + " value sets rejected");
+  summary = {hour, 0, 0};
 }
 
 }  // namespace
@@ -40,43 +94,46 @@ void finishPeriodCycle(RunRecord& run, Platform& p, const PeriodOperations& ops)
 }
 
 void runOneRun(RunRecord& run, Platform& p, const PeriodOperations& periodOps,
-               const AcquisitionOperations& acquisitionOps, const MainCycleHooks& hooks) {
+               const AcquisitionOperations& acquisitionOps, const RunServices& services, bool afterRestart) {
   closePort(p.serial);
   runSetupDialog(p, run);
-  if (hooks.dialogDone) hooks.dialogDone(run);
-  if (!run.settings.testRun) {
-    if (hooks.receptionStarts) hooks.receptionStarts(run);
-    const float sets = runReceptionTest(p, run);
-    if (hooks.receptionPassed) hooks.receptionPassed(run, sets);
-  }
+  startRunRecording(run, services, afterRestart);
+  if (!run.settings.testRun) receptionTest(run, p, services);
 
   // The start-up value set only places the chart scales: one set, not a period.
   // "n" here just ends that set; "2" and "4" pressed meanwhile are undone.
   run.savedAveragingCount = run.settings.averagingCount;
   run.settings.averagingCount = 1;
-  acquirePeriod(run, p, acquisitionOps, hooks.acquisition);
+  acquirePeriod(run, p, acquisitionOps, &services.pace);
   run.settings.averagingCount = run.savedAveragingCount;
 
   periodOps.initChartScales(run);
   periodOps.drawScreenLayout(run);
 
-  while (!acquirePeriod(run, p, acquisitionOps, hooks.acquisition)) {
+  PeriodSummary summary;
+  while (!acquirePeriod(run, p, acquisitionOps, &services.pace)) {
+    // The period's counts for the summary, before finishing it resets them.
+    summary.periods += 1;
+    summary.rejected += run.counters.rejectedInPeriod;
     finishPeriodCycle(run, p, periodOps);
-    if (hooks.periodDone) hooks.periodDone(run);
+    services.snapshots.take();
+    logHourlySummary(summary, run, p.clock, services.log);
   }
 
-  // Restart: the run's period was cut short and is not counted.
-  if (hooks.beforeRestart) hooks.beforeRestart(run);
+  // Restart: the run's period was cut short and is not counted. Its lines reach
+  // its data file before the new run begins.
+  endBeforeRestart(run.recording);
+  services.log.write("restart (key n): " + linesKept(run.recording));
   closePort(p.serial);
   restartPrompt(p);
 }
 
 void runMainCycle(Platform& p, const PeriodOperations& periodOps, const AcquisitionOperations& acquisitionOps,
-                  const MainCycleHooks& hooks, std::unique_ptr<RunRecord>& run) {
-  for (;;) {
+                  const RunServices& services, std::unique_ptr<RunRecord>& run) {
+  for (bool afterRestart = false;; afterRestart = true) {
     // A fresh record per run: nothing of an earlier run survives by accident.
     run = std::make_unique<RunRecord>();
-    runOneRun(*run, p, periodOps, acquisitionOps, hooks);
+    runOneRun(*run, p, periodOps, acquisitionOps, services, afterRestart);
   }
 }
 

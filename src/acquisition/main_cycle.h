@@ -3,43 +3,47 @@
 // from nothing.
 #pragma once
 
-#include <functional>
+#include <array>
 #include <memory>
+#include <string>
 
 #include "acquisition/acquisition_cycle.h"
 #include "acquisition/operations.h"
 #include "acquisition/run_record.h"
+#include "acquisition/test_pace.h"
 #include "app/platform.h"
+#include "app/program.h"
+#include "os/event_log.h"
+#include "recording/data_file.h"
 
 namespace wx {
 
-struct MainCycleHooks {
-  AcquisitionHooks acquisition;
-  // The dialog has filled the settings (the recording target follows from them).
-  std::function<void(RunRecord&)> dialogDone;
-  // Before the reception test, and after it has passed with this many value sets.
-  std::function<void(RunRecord&)> receptionStarts;
-  std::function<void(RunRecord&, float valueSets)> receptionPassed;
-  // After each period's output (the snapshot).
-  std::function<void(RunRecord&)> periodDone;
-  // On the restart path, before the old run is dropped (the last copy of its lines).
-  std::function<void(RunRecord&)> beforeRestart;
+// What a run uses besides the platform and the operations.
+struct RunServices {
+  RamDrivePlace ramDrive;                      // where the run's RAM-drive files go
+  const std::array<std::string, 4>& comPaths;  // the devices behind COM1-3, named in the log
+  const EventLog& log;
+  Snapshots& snapshots;  // taken after every period
+  TestPace& pace;        // of a test run's value sets
 };
 
 // One period after acquisition: counts, hour mark, charts, output, tendency,
 // scroll, counts reset. Exposed for tests.
 void finishPeriodCycle(RunRecord& run, Platform& platform, const PeriodOperations& operations);
 
-// Runs the start of a run and its periods; returns when the operator asked for a
-// restart (after the restart prompt has been answered).
+// Runs the start of a run and its periods: the dialog, the start of the run's
+// recording, the reception test, the start-up value set, then period after
+// period with a snapshot and, once an hour, a summary in the log. Returns when
+// the operator asked for a restart, the run's lines copied and the restart
+// prompt answered. afterRestart: an earlier run of this program came first.
 void runOneRun(RunRecord& run, Platform& platform, const PeriodOperations& periodOperations,
-               const AcquisitionOperations& acquisitionOperations, const MainCycleHooks& hooks = {});
+               const AcquisitionOperations& acquisitionOperations, const RunServices& services, bool afterRestart);
 
 // Never returns; the program ends inside the operations (stop key, errors). Each
 // run gets a fresh record in `run`, which the caller owns so that the record of
 // the run in progress outlives an exception that ends the program.
 [[noreturn]] void runMainCycle(Platform& platform, const PeriodOperations& periodOperations,
-                               const AcquisitionOperations& acquisitionOperations, const MainCycleHooks& hooks,
+                               const AcquisitionOperations& acquisitionOperations, const RunServices& services,
                                std::unique_ptr<RunRecord>& run);
 
 }  // namespace wx

@@ -4,26 +4,49 @@
 #include "display/display_context.h"
 #include "display/hour_marks.h"
 #include "display/layout.h"
+#include "display/value_table.h"
 #include "display/wind_rose.h"
 #include "processing/tendency.h"
+#include "recording/data_file.h"
 #include "recording/ram_drive.h"
-#include "recording/value_table.h"
 
 namespace wx {
 namespace {
 
-PeriodOutputContext outputContext(RunRecord& r, Platform& p) {
-  return {p.console,    p.clock,         r.settings,      r.channels,
-          r.parameters, r.measurement,   r.counters,      r.pressure,
-          r.periodCount, r.poorReceptionPeriods, r.recording, [&p] { clearWindDisplay(p.console); }};
+ValueTableContext valueTableContext(RunRecord& r, Platform& p) {
+  return {.console = p.console,
+          .clock = p.clock,
+          .settings = r.settings,
+          .channels = r.channels,
+          .parameters = r.parameters,
+          .measurement = r.measurement,
+          .counters = r.counters,
+          .pressure = r.pressure,
+          .periodCount = r.periodCount,
+          .poorReceptionPeriods = r.poorReceptionPeriods};
 }
 
 DisplayContext displayContext(RunRecord& r, Platform& p) {
-  return {p.console,  r.chart,    r.hourMarkers, r.windRose,    r.channels,
-          r.parameters, r.settings, r.measurement, [&r, &p] {
-            PeriodOutputContext out = outputContext(r, p);
-            repaintPeriodValues(out);
-          }};
+  return {.console = p.console,
+          .chart = r.chart,
+          .hourMarkers = r.hourMarkers,
+          .windRose = r.windRose,
+          .channels = r.channels,
+          .parameters = r.parameters,
+          .settings = r.settings,
+          .measurement = r.measurement,
+          .valueTable = valueTableContext(r, p)};
+}
+
+// The output at the end of every period, after the charts: the value table, the
+// period's line with the time the table shows, the count of periods of poor
+// reception, and the latest word about the run's files.
+void endOfPeriodOutput(RunRecord& r, Platform& p) {
+  const ValueTableContext table = valueTableContext(r, p);
+  const TableShown shown = showValueTable(table);
+  writePeriodLine(r.recording, r.periodCount, shown.timeText, p.clock, r.settings, r.channels, r.measurement);
+  countPoorReception(table, shown);
+  showRecordingNotice(p.console, r.recording);
 }
 
 }  // namespace
@@ -41,10 +64,7 @@ PeriodOperations makePeriodOperations(Platform& p) {
     DisplayContext d = displayContext(r, p);
     plotPeriod(d);
   };
-  ops.endOfPeriodOutput = [&p](RunRecord& r) {
-    PeriodOutputContext out = outputContext(r, p);
-    endOfPeriodOutput(out);
-  };
+  ops.endOfPeriodOutput = [&p](RunRecord& r) { endOfPeriodOutput(r, p); };
   ops.updatePressureTendency = [&p](RunRecord& r) {
     updatePressureTendency(r.pressure, r.measurement, r.channels, p.clock);
   };

@@ -6,8 +6,9 @@
 #include <utility>
 
 #include "base/errors.h"
-#include "os/text_file.h"
+#include "os/files.h"
 #include "screen/cp437.h"
+#include "text/item_reader.h"
 
 namespace wx {
 namespace {
@@ -22,7 +23,9 @@ std::string questionText(std::string_view prompt) {
 
 }  // namespace
 
-AnswersFile AnswersFile::open(const std::string& path) { return AnswersFile(path, readStationFileLines(path)); }
+AnswersFile AnswersFile::open(const std::string& path) {
+  return AnswersFile(path, splitLines(readStationFile(path, Links::Follow)));
+}
 
 AnswersFile::AnswersFile(std::string name, std::vector<std::string> lines)
     : name_(std::move(name)), lines_(std::move(lines)) {}

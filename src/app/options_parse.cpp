@@ -84,7 +84,8 @@ void setCom(PlatformOptions& o, const std::string& option, const std::string& va
 }
 
 const OptionRule kOptions[] = {
-    {"--display", false, "window|terminal|headless", "how the screen is shown (default: terminal, or headless without one)",
+    {"--display", false, "window|terminal|headless",
+     "how the screen is shown (default: a window with a display, else terminal when run in one, else headless)",
      [](PlatformOptions& o, const std::string& option, const std::string& v) {
        if (v != "window" && v != "terminal" && v != "headless") badValue(option, v, "window, terminal or headless");
        o.display = v;

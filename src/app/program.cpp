@@ -89,11 +89,12 @@ void endStep(Outcome& outcome, F&& step) {
 struct Frame {
   const std::string& name;
   Outcome& outcome;
-  ProgramContext* ctx = nullptr;  // once the platform is set up
-  const EventLog* log = nullptr;  // once it is open
+  ProgramBody& body;
+  Snapshots* snapshots = nullptr;  // once the platform is set up
+  const EventLog* log = nullptr;   // once it is open
   // The end steps not yet begun. Each runs at most once, also when one of them
   // is cut short by endProgramNow: that one then runs only those after it.
-  bool onEndDue = true;
+  bool finishDue = true;
   bool snapshotDue = true;
 };
 
@@ -119,9 +120,9 @@ void logEnd(const Frame& frame, const std::string& reason) {
   const Outcome& o = frame.outcome;
   if (o.status != 0 && !o.message.empty()) frame.log->write("error: " + o.message);
   std::string line = "end: " + reason + ", status " + std::to_string(o.status);
-  if (frame.ctx && frame.ctx->endSummary) {
+  if (frame.snapshots) {
     try {
-      const std::string summary = frame.ctx->endSummary();
+      const std::string summary = frame.body.endSummary();
       if (!summary.empty()) line += "; " + summary;
     } catch (...) {
       // The summary is a courtesy; the end is logged without it.
@@ -149,17 +150,16 @@ std::string currentDirectory() {
 }
 
 void runEndSteps(Frame& frame) {
-  if (!frame.ctx) return;
-  ProgramContext& ctx = *frame.ctx;
-  if (std::exchange(frame.onEndDue, false) && ctx.onEnd) endStep(frame.outcome, [&] { ctx.onEnd(); });
-  if (std::exchange(frame.snapshotDue, false)) endStep(frame.outcome, [&] { ctx.snapshot(); });
+  if (!frame.snapshots) return;  // the body never started
+  if (std::exchange(frame.finishDue, false)) endStep(frame.outcome, [&] { frame.body.finish(); });
+  if (std::exchange(frame.snapshotDue, false)) endStep(frame.outcome, [&] { frame.snapshots->take(); });
 }
 
 Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::vector<std::string>& args,
-            const std::function<void(ProgramContext&)>& body) {
+            ProgramBody& body) {
   const std::string& name = info.name;
   Outcome outcome;
-  Frame frame{name, outcome};
+  Frame frame{name, outcome, body};
   const RunningFrame running(frame);
   Console console;
   SignalHandlers signals;
@@ -208,24 +208,17 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
   TypedAnswers typed(*presenter);
   Answers& answers = answersFile ? static_cast<Answers&>(*answersFile) : typed;
   Platform platform{console, *presenter, *tones, clock, random, serial, answers};
-  ProgramContext ctx{platform, *presenter, options, {}, {}, {}, {}};
-  ctx.log = [&log](const std::string& event) { log.write(event); };
-  int snapshotsTaken = 0;
-  ctx.snapshot = [&] {
-    if (options.snapshotPath.empty()) return;
-    writeSnapshot(console, options.snapshotSeries ? numberedSnapshotPath(options.snapshotPath, ++snapshotsTaken)
-                                                  : options.snapshotPath);
-  };
-
-  frame.ctx = &ctx;
+  Snapshots snapshots(console, options);
+  ProgramContext ctx{.platform = platform, .presenter = *presenter, .options = options, .log = log,
+                     .snapshots = snapshots};
+  frame.snapshots = &snapshots;
 
   std::string reason = "end";
   try {
-    body(ctx);
+    body.run(ctx);
   } catch (const ProgramEnd& end) {
     outcome.status = end.status;
     outcome.message = end.message;
-    frame.onEndDue = false;
     reason = end.status == 0 ? "stop key" : "given up";
   } catch (const Interrupted&) {
     reason = signalName(stopSignal());
@@ -247,6 +240,12 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
 
 }  // namespace
 
+void Snapshots::take() {
+  if (options_.snapshotPath.empty()) return;
+  writeSnapshot(console_, options_.snapshotSeries ? numberedSnapshotPath(options_.snapshotPath, ++taken_)
+                                                  : options_.snapshotPath);
+}
+
 void endProgramNow(int status, const char* message) noexcept {
   Frame* frame = gFrame;
   if (!frame) {  // no program frame around this process (a test of a presenter alone)
@@ -264,7 +263,7 @@ void endProgramNow(int status, const char* message) noexcept {
   _exit(frame->outcome.status);
 }
 
-int runProgram(int argc, char** argv, const ProgramInfo& info, const std::function<void(ProgramContext&)>& body) {
+int runProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody& body) {
   const char* name = info.name.c_str();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

@@ -3,12 +3,13 @@
 // a failure, the snapshot written).
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "app/options.h"
 #include "app/platform.h"
+#include "os/event_log.h"
 #include "present/presenter.h"
+#include "screen/console.h"
 
 namespace wx {
 
@@ -18,33 +19,54 @@ struct ProgramInfo {
   bool runOptions = true;  // --answers, --ramdrive, --seed, --test-rate, --com2/3 (wx42 only)
 };
 
+// The --snapshot file: written after every period and at the end.
+class Snapshots {
+ public:
+  Snapshots(const Console& console, const PlatformOptions& options) : console_(console), options_(options) {}
+  // Writes the screen now, if --snapshot asked for it; with --snapshot-series
+  // each time into a file of its own.
+  void take();
+
+ private:
+  const Console& console_;
+  const PlatformOptions& options_;
+  int taken_ = 0;
+};
+
 struct ProgramContext {
   Platform& platform;
   Presenter& presenter;
   const PlatformOptions& options;
-  // Writes the --snapshot file now, if one was asked for.
-  std::function<void()> snapshot;
-  // Set by the body: runs once before the program ends for any reason other than
-  // a ProgramEnd the body threw itself (an error, Ctrl-C, SIGTERM, a closed window,
-  // the end of scripted input). The last copy of the recording goes here.
-  std::function<void()> onEnd;
-  // Writes one line to the event log (a no-op without one).
-  std::function<void(const std::string&)> log;
-  // Set by the body: what the log's last line adds after how the program ended
-  // (the lines kept in the data file). Asked after onEnd.
-  std::function<std::string()> endSummary;
+  const EventLog& log;  // off when the program keeps none
+  Snapshots& snapshots;
+};
+
+// What a program does inside the frame. The frame owns the way out: however the
+// program ends, it calls finish once, takes the snapshot, and writes the log's
+// last line with endSummary.
+class ProgramBody {
+ public:
+  virtual ~ProgramBody() = default;
+  virtual void run(ProgramContext& context) = 0;
+  // The last step of the program's own (the last copy of the recording), for
+  // every way of ending: a return, a ProgramEnd, an error, Ctrl-C, SIGTERM, a
+  // closed window, the end of scripted input, endProgramNow.
+  virtual void finish() {}
+  // What the log's last line adds after how the program ended (the lines kept
+  // in the data file); asked after finish.
+  virtual std::string endSummary() const { return {}; }
 };
 
 // Parses argv (--help and --version answer and return 0), sets everything up,
-// runs body, and maps how it ended to an exit status: 0 for a normal end, a
+// runs the body, and maps how it ended to an exit status: 0 for a normal end, a
 // stop signal (Ctrl-C, SIGTERM and the others in signals.h), a closed window or
 // the end of scripted input; ProgramEnd's status; 1 for a PlatformError; 2 for
 // bad options. A PlatformError, and a ProgramEnd with a message, leave one line
 // "<name>: <message>" on standard error.
-int runProgram(int argc, char** argv, const ProgramInfo& info, const std::function<void(ProgramContext&)>& body);
+int runProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody& body);
 
 // Ends the process at once, from wherever it is: what is left of the running
-// program's end steps (onEnd's last copy, the snapshot) runs, one line
+// program's end steps (the body's finish, the snapshot) runs, one line
 // "<name>: <message>" goes to standard error, and the process exits with
 // status. A failure the program was already ending with keeps its line and
 // status. For failures reported inside a C library's callback, which no

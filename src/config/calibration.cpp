@@ -7,8 +7,9 @@
 #include <string>
 
 #include "base/errors.h"
-#include "os/text_file.h"
+#include "os/files.h"
 #include "screen/console.h"
+#include "text/item_reader.h"
 
 namespace wx {
 namespace {
@@ -23,13 +24,16 @@ float readEntry(ItemReader& reader, int k) {
   return reader.readNumber("number " + std::to_string(k) + " of " + std::to_string(kTableNumbers));
 }
 
+// The tables are the station's own files, which may be links to another disk.
+ItemReader openTable(const std::string& name) { return ItemReader(name, readStationFile(name, Links::Follow)); }
+
 }  // namespace
 
 CalibrationTables readCalibrationTables() {
   // All four are opened first and then read number by number in turn, so a
   // missing file is reported before any short one.
-  std::array<ItemReader, 4> readers{ItemReader::open("kty.tab"), ItemReader::open("baro.tab"),
-                                    ItemReader::open("hyg.tab"), ItemReader::open("lux.tab")};
+  std::array<ItemReader, 4> readers{openTable("kty.tab"), openTable("baro.tab"), openTable("hyg.tab"),
+                                    openTable("lux.tab")};
   CalibrationTables tables;
   std::array<CalibrationTable*, 4> targets{&tables.ktyTable, &tables.baroTable, &tables.hygTable,
                                            &tables.luxTable};

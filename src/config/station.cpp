@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "base/errors.h"
-#include "os/text_file.h"
+#include "os/files.h"
+#include "text/item_reader.h"
 #include "text/number_text.h"
 
 namespace wx {
@@ -77,7 +78,7 @@ StationConfiguration parse(ItemReader& reader) {
 }  // namespace
 
 StationConfiguration readStationConfiguration(const std::string& fileName) {
-  ItemReader reader = ItemReader::open(fileName);
+  ItemReader reader(fileName, readStationFile(fileName, Links::Follow));
   return parse(reader);
 }
 

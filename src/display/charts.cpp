@@ -70,10 +70,6 @@ void drawTraces(DisplayContext& ctx, int periods) {
   }
 }
 
-void repaintValues(DisplayContext& ctx) {
-  if (ctx.repaintPeriodValues) ctx.repaintPeriodValues();
-}
-
 }  // namespace
 
 void initChartScales(ChartState& chart, const MeasurementState& measurement, const ChannelTable& channels,
@@ -196,7 +192,7 @@ void redrawCharts(DisplayContext& ctx) {
   const int periods = storedPeriods(ctx.chart);
   drawBars(ctx, periods);
   drawTraces(ctx, periods);
-  repaintValues(ctx);
+  repaintPeriodValues(ctx.valueTable);
 }
 
 void scrollCharts(DisplayContext& ctx) {
@@ -217,7 +213,7 @@ void scrollCharts(DisplayContext& ctx) {
   drawBars(ctx, kChartColumnsKept);
   chart.periodIndex = kChartColumnsKept;
   drawTraces(ctx, kChartColumnsKept);
-  repaintValues(ctx);
+  repaintPeriodValues(ctx.valueTable);
 }
 
 }  // namespace wx

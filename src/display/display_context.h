@@ -2,11 +2,10 @@
 // entry point can hand one run's state to them in a single argument.
 #pragma once
 
-#include <functional>
-
 #include "config/session.h"
 #include "config/station.h"
 #include "display/chart_state.h"
+#include "display/value_table.h"
 #include "processing/measurement.h"
 #include "screen/console.h"
 
@@ -21,9 +20,8 @@ struct DisplayContext {
   const StationParameters& parameters;
   const SessionSettings& settings;
   const MeasurementState& measurement;
-  // Shows the period value table again after the screen was cleared; the value
-  // table belongs to the recording layer, which fills this in.
-  std::function<void()> repaintPeriodValues;
+  // What a full redraw shows again below the charts.
+  ValueTableContext valueTable;
 };
 
 }  // namespace wx

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "os/clock.h"
+#include "os/deadline.h"
 #include "os/random.h"
 #include "os/tones.h"
 #include "os/waiting.h"
@@ -77,18 +78,14 @@ float SeededRandom::next() {
 void SilentTones::play(float /*frequency*/, float ticks) {
   if (!(ticks > 0.0f)) return;
   const auto length = std::chrono::duration<double>(std::min(ticks, 1.0e6f) / kTicksPerSecond);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(length);
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
+  const Deadline end(std::chrono::duration_cast<Deadline::Clock::duration>(length));
+  while (!end.passed()) {
     if (waiter_) {
-      waiter_->waitReadable(-1, static_cast<int>(left.count()));
+      waiter_->waitReadable(-1, end.msLeft());
     } else {
-      std::this_thread::sleep_for(left);
+      std::this_thread::sleep_for(std::chrono::milliseconds(end.msLeft()));
     }
   }
-  // Sub-millisecond remainder.
-  std::this_thread::sleep_until(end);
 }
 
 }  // namespace wx

@@ -1,4 +1,4 @@
-// POSIX side of the recording's files.
+// POSIX side of the programs' files.
 #include "os/files.h"
 
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "os/signals.h"
 
 namespace wx {
 namespace {
@@ -79,8 +81,9 @@ class Descriptor {
     for (;;) {
       ssize_t n = ::read(fd_, buffer, sizeof buffer);
       if (n < 0) {
-        if (errno == EINTR) continue;
-        fail(shown_, errno);
+        if (errno != EINTR) fail(shown_, errno);
+        throwIfStopRequested();  // Ctrl-C while a FIFO's writer keeps silent
+        continue;
       }
       if (n == 0) return;
       if (!f(std::string_view(buffer, static_cast<std::size_t>(n)))) return;
@@ -197,16 +200,34 @@ void writeFile(const std::string& path, std::string_view bytes, FileWrite mode, 
   file.close();
 }
 
-std::string readFile(const std::string& path, std::size_t limit) {
-  Descriptor file(path, O_RDONLY | O_NOFOLLOW);
+namespace {
+
+// The whole file, refused with tooLarge as soon as one byte more than limit has
+// come: the size is not known up front for a device or a pipe, and a link to
+// /dev/zero never ends.
+std::string readWhole(const std::string& path, Links links, std::size_t limit, const char* tooLarge) {
+  Descriptor file(path, O_RDONLY | (links == Links::Refuse ? O_NOFOLLOW : 0));
+  struct stat st{};
+  if (::fstat(file.fd(), &st) != 0) fail(path, errno);
+  if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > limit) fail(path, tooLarge);
   std::string content;
   file.forEachBlock([&](std::string_view block) {
-    content.append(block);
+    content.append(block.substr(0, limit + 1 - content.size()));
     return content.size() <= limit;
   });
-  if (content.size() > limit) fail(path, "too large");
+  if (content.size() > limit) fail(path, tooLarge);
   file.close();
   return content;
+}
+
+}  // namespace
+
+std::string readFile(const std::string& path, Links links, std::size_t limit) {
+  return readWhole(path, links, limit, "too large");
+}
+
+std::string readStationFile(const std::string& path, Links links) {
+  return readWhole(path, links, std::size_t{1} << 20, "larger than 1 MB, not a station file");
 }
 
 // ---------------------------------------------------------------- locks
@@ -445,7 +466,7 @@ Coverage compareWithFile(const std::string& path, int sourceFd, off_t length) {
   Coverage result;
   std::string held;
   try {
-    held = readFile(linkTarget(path), static_cast<std::size_t>(length) + 1);
+    held = readFile(linkTarget(path), Links::Refuse, static_cast<std::size_t>(length) + 1);
   } catch (const PlatformError&) {
     // Missing, or longer than the source: in both cases not a part of it.
     struct stat st{};

@@ -1,7 +1,8 @@
-// Files of the recording at the level of the operating system: the private
-// directory that holds the RAM-drive files, single writes that never follow a
-// symbolic link, locks that keep two recorders apart, and a replace that never
-// leaves a half-written file behind.
+// Every file of the programs at the level of the operating system: the
+// station's own files read whole, the private directory that holds the RAM-drive
+// files, single writes, locks that keep two recorders apart, and a replace that
+// never leaves a half-written file behind. Where a path is opened the caller
+// says whether a symbolic link there may be followed.
 #pragma once
 
 #include <sys/types.h>
@@ -36,11 +37,20 @@ enum class Links {
 // Opens path for this one write, writes bytes and closes it. Throws PlatformError
 // "<path>: <reason>", also when the data only fails to reach the file at its close.
 // A write that fails part way is taken back, so no torn line stays behind.
-void writeFile(const std::string& path, std::string_view bytes, FileWrite mode, Links links = Links::Refuse);
+void writeFile(const std::string& path, std::string_view bytes, FileWrite mode, Links links);
 
-// The whole content of a file (not followed through a symbolic link), at most
-// limit bytes. Throws PlatformError "<path>: <reason>".
-std::string readFile(const std::string& path, std::size_t limit = 1 << 20);
+// The whole content of a file, at most limit bytes. Opened without waiting: a
+// FIFO without a writer reads as empty instead of holding the program up, one
+// whose writer is there is read until the writer closes it. Throws PlatformError
+// "<path>: <reason>", "<path>: too large" past limit.
+std::string readFile(const std::string& path, Links links, std::size_t limit);
+
+// A file of the station (configuration, calibration table, answers), read as
+// readFile reads it. The station's files hold a few hundred numbers or lines, so
+// one past 1 MB (a device such as /dev/zero included: no more than that is read)
+// was named by mistake: PlatformError "<path>: larger than 1 MB, not a station
+// file".
+std::string readStationFile(const std::string& path, Links links);
 
 // A file held open under an exclusive lock (flock) for as long as this object
 // lives. The lock belongs to the open file, so descriptors of the same file
@@ -142,8 +152,9 @@ Coverage compareWithFile(const std::string& path, int sourceFd, off_t length);
 
 // Writes bytes to a new file beside path, flushes it to disk and renames it over
 // path, so that path holds at every moment either its old content or the new one,
-// whole. A symbolic link at path is followed and kept; a device is written in
-// place. Throws PlatformError naming path; path is then unchanged.
+// whole. Only for the user's own files: a symbolic link at path is followed and
+// kept; a device is written in place. Throws PlatformError naming path; path is
+// then unchanged.
 void replaceFile(const std::string& path, std::string_view bytes);
 
 // As replaceFile, with the first length bytes of the file behind sourceFd, read

@@ -14,10 +14,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "base/errors.h"
+#include "os/deadline.h"
 #include "text/device_text.h"
 
 namespace wx {
@@ -159,20 +159,17 @@ void PosixSerialPort::open(std::string_view deviceText) {
 // lies between the longest gap inside a transmission (USB adapters deliver in
 // bursts up to 16 ms apart) and the station's pause between value sets (0.44 s).
 void PosixSerialPort::awaitPause() {
-  using Clock = std::chrono::steady_clock;
-  constexpr auto kPause = std::chrono::milliseconds(100);
+  constexpr int kPauseMs = 100;
   // A line that never pauses has no transmissions to find; read it as it comes.
-  const auto giveUp = Clock::now() + std::chrono::seconds(2);
-  auto quietSince = Clock::now();
+  const Deadline giveUp(2000);
+  Deadline pauseEnd(kPauseMs);
   for (;;) {
-    const auto now = Clock::now();
-    if (now - quietSince >= kPause || now >= giveUp) return;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(kPause - (now - quietSince));
-    if (!waiter_.waitReadable(fd_, static_cast<int>(wait.count()))) continue;
+    if (pauseEnd.passed() || giveUp.passed()) return;
+    if (!waiter_.waitReadable(fd_, pauseEnd.msLeft())) continue;
     std::uint8_t dropped[256];
     const ssize_t n = ::read(fd_, dropped, sizeof dropped);
     if (n > 0) {
-      quietSince = Clock::now();
+      pauseEnd = Deadline(kPauseMs);
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
       return;  // gone again: the first read reports it
     }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "os/deadline.h"
 #include "os/waiting.h"
 
 namespace wx {
@@ -76,12 +77,6 @@ void squareWave(float frequency, int sampleRate, std::int16_t amplitude, std::si
   }
 }
 
-std::vector<std::int16_t> toneSamples(float frequency, float ticks, int sampleRate) {
-  std::vector<std::int16_t> samples(toneSampleCount(ticks, sampleRate));
-  squareWave(frequency, sampleRate, SdlTones::kAmplitude, 0, samples);
-  return samples;
-}
-
 std::unique_ptr<SdlTones> SdlTones::open(Waiter* waiter) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   QuietStandardError quiet;
@@ -122,9 +117,8 @@ void SdlTones::waitMs(int ms) {
 // still be queued: this one follows them without a gap.
 void SdlTones::play(float frequency, float ticks) {
   if (!(ticks > 0.0f)) return;
-  using Clock = std::chrono::steady_clock;
-  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(toneSeconds(ticks)));
+  const Deadline end(std::chrono::duration_cast<Deadline::Clock::duration>(
+      std::chrono::duration<double>(toneSeconds(ticks))));
   const std::size_t total = toneSampleCount(ticks, sampleRate_);
   const auto ahead = static_cast<std::size_t>(kQueueAheadSeconds * sampleRate_);
   std::size_t queued = 0;
@@ -140,9 +134,9 @@ void SdlTones::play(float frequency, float ticks) {
       }
       queued += chunk_.size();
     }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (left <= 0) break;
-    waitMs(static_cast<int>(std::min<long long>(left, kRefillWaitMs)));
+    const int left = end.msLeft();
+    if (left == 0) break;
+    waitMs(std::min(left, kRefillWaitMs));
   }
 }
 

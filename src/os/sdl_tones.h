@@ -23,9 +23,6 @@ std::size_t toneSampleCount(float ticks, int sampleRate);
 void squareWave(float frequency, int sampleRate, std::int16_t amplitude, std::size_t first,
                 std::span<std::int16_t> out);
 
-// A whole tone: toneSampleCount(ticks, sampleRate) samples of squareWave.
-std::vector<std::int16_t> toneSamples(float frequency, float ticks, int sampleRate);
-
 class SdlTones : public Tones {
  public:
   // Opens the default audio device; none (nullptr) where there is no audio

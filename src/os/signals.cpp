@@ -99,8 +99,6 @@ SignalHandlers::~SignalHandlers() {
   for (const HandledSignal& s : kSignals) sigaction(s.sig, &gPrevious[i++], nullptr);
 }
 
-bool stopRequested() { return gStop != 0; }
-
 int stopSignal() { return gStop; }
 
 void throwIfStopRequested() {

@@ -19,8 +19,6 @@ class SignalHandlers {
   SignalHandlers& operator=(const SignalHandlers&) = delete;
 };
 
-// Whether a stop signal has arrived.
-bool stopRequested();
 // The stop signal that arrived (SIGTERM, ...), 0 for none.
 int stopSignal();
 // Throws Interrupted when a stop signal has arrived.

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 
 #include "base/errors.h"
+#include "os/deadline.h"
 #include "os/signals.h"
 
 namespace wx {
@@ -15,16 +15,10 @@ HeadlessPresenter::HeadlessPresenter(int inFd) : in_(inFd), fromTerminal_(isatty
 
 // Waits in slices until the deadline, since a signal may end a poll early.
 bool HeadlessPresenter::waitReadable(int fd, int timeoutMs) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  const Deadline deadline(timeoutMs);
   for (;;) {
-    int wait = -1;
-    if (timeoutMs >= 0) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      wait = left > 0 ? static_cast<int>(left) : 0;
-    }
-    if (waitFdReadable(fd, wait)) return true;
-    if (timeoutMs >= 0 && Clock::now() >= deadline) return false;
+    if (waitFdReadable(fd, deadline.msLeft())) return true;
+    if (deadline.passed()) return false;
   }
 }
 

@@ -4,14 +4,12 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 
 #include "base/errors.h"
+#include "os/files.h"
 #include "screen/cp437.h"
-#include "screen/glyphs.h"
 
 namespace wx {
 namespace {
@@ -21,8 +19,8 @@ bool endsWith(const std::string& s, const std::string& tail) {
 }
 
 // libpng reports errors by longjmp, so nothing in here may need a destructor.
-// Returns libpng's message, or nullptr on success.
-const char* encodePng(std::FILE* file, const SnapshotImage& image) {
+// Appends the PNG to out; returns libpng's message, or nullptr on success.
+const char* encodePng(std::string& out, const ScreenImage& image) {
   static thread_local char message[200];
   png_structp png = png_create_write_struct(
       PNG_LIBPNG_VER_STRING, nullptr,
@@ -41,7 +39,18 @@ const char* encodePng(std::FILE* file, const SnapshotImage& image) {
     png_destroy_write_struct(&png, &info);
     return message;
   }
-  png_init_io(png, file);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t size) {
+        bool stored = true;
+        try {
+          static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), size);
+        } catch (...) {
+          stored = false;
+        }
+        if (!stored) png_error(p, "out of memory");
+      },
+      [](png_structp) {});
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
@@ -86,48 +95,20 @@ std::string snapshotText(const Console& console) {
   return out;
 }
 
-SnapshotImage snapshotImage(const Console& console) {
-  SnapshotImage image;
-  image.width = Console::kWidth;
-  if (console.mode() == ScreenMode::Graphics) {
-    image.height = Console::kHeight;
-    image.pixels = console.pixels();
-    return image;
-  }
-  image.height = Console::kTextRows * 16;
-  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
-  for (int row = 1; row <= Console::kTextRows; ++row) {
-    for (int column = 1; column <= Console::kColumns; ++column) {
-      const TextCell& c = console.cell(row, column);
-      for (int dy = 0; dy < 16; ++dy) {
-        const std::uint8_t bits = kGlyphs8x16[c.ch][dy];
-        std::uint8_t* p = &image.pixels[static_cast<std::size_t>((row - 1) * 16 + dy) * image.width + (column - 1) * 8];
-        for (int dx = 0; dx < 8; ++dx) p[dx] = (bits & (0x80 >> dx)) ? c.fg : c.bg;
-      }
-    }
-  }
+ScreenImage snapshotImage(const Console& console) {
+  ScreenImage image;
+  drawScreen(console, true, image);
   return image;
 }
 
 void writeSnapshot(const Console& console, const std::string& path) {
-  const std::string tmp = path + ".tmp";
-  auto fail = [&](const std::string& reason) {
-    std::remove(tmp.c_str());
-    throw PlatformError(path + ": " + reason);
-  };
-  std::FILE* file = std::fopen(tmp.c_str(), "wb");
-  if (!file) throw PlatformError(path + ": " + std::strerror(errno));
+  std::string bytes;
   if (endsWith(path, ".txt")) {
-    const std::string text = snapshotText(console);
-    std::fwrite(text.data(), 1, text.size(), file);
-  } else if (const char* error = encodePng(file, snapshotImage(console))) {
-    std::fclose(file);
-    fail(error);
+    bytes = snapshotText(console);
+  } else if (const char* error = encodePng(bytes, snapshotImage(console))) {
+    throw PlatformError(path + ": " + error);
   }
-  const bool written = std::ferror(file) == 0;
-  const int writeErrno = errno;
-  if (std::fclose(file) != 0 || !written) fail(std::strerror(written ? errno : writeErrno));
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) fail(std::strerror(errno));
+  replaceFile(path, bytes);
 }
 
 }  // namespace wx

@@ -2,17 +2,16 @@
 // would see, or the text cells as UTF-8 lines.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "screen/console.h"
+#include "screen/raster.h"
 
 namespace wx {
 
-// Text snapshot when path ends in ".txt", otherwise PNG. The file is written
-// beside its final name and renamed, so a reader never sees half of it. Throws
-// PlatformError "<path>: <reason>".
+// Text snapshot when path ends in ".txt", otherwise PNG. Written by replaceFile
+// (os/files.h): a reader never sees half of it, and a link at path is followed.
+// Throws PlatformError "<path>: <reason>".
 void writeSnapshot(const Console& console, const std::string& path);
 
 // The path of the n-th snapshot of a series: "-NNN" before the ending of the
@@ -24,13 +23,8 @@ std::string numberedSnapshotPath(const std::string& path, int n);
 // while no drawing has covered it since it was printed.
 std::string snapshotText(const Console& console);
 
-// The screen as palette indexes (kVgaPalette): 640x480 of the graphics screen,
-// or 640x400 of the text screen in 8x16 glyphs with each cell's colours.
-struct SnapshotImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;  // row by row
-};
-SnapshotImage snapshotImage(const Console& console);
+// The picture of the PNG snapshot: the screen (see drawScreen) with blinking
+// text shown steadily, and no cursor.
+ScreenImage snapshotImage(const Console& console);
 
 }  // namespace wx

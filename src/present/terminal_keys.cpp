@@ -12,16 +12,6 @@ std::uint8_t toCp437(char32_t cp) {
   return b ? *b : static_cast<std::uint8_t>('?');
 }
 
-// Bytes of a UTF-8 sequence by its first byte; 0 for a byte that cannot start one.
-std::size_t utf8Length(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
-
-bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 }  // namespace
 
 std::vector<std::uint8_t> KeyDecoder::feed(std::string_view bytes) {
@@ -93,19 +83,14 @@ std::vector<std::uint8_t> KeyDecoder::decode(std::string_view buf, bool final) {
       keys.push_back(b);
       ++i;
     } else {
-      const std::size_t len = utf8Length(b);
-      bool valid = len != 0;
-      std::size_t k = 1;
-      for (; valid && k < len && i + k < n; ++k) valid = continuation(at(i + k));
-      if (valid && i + len > n && !final) {
+      const Utf8Char c = decodeUtf8(buf.substr(i));
+      if (c.kind == Utf8Char::Kind::CutOff && !final) {
         holdRest();
         break;
       }
-      if (valid && i + len <= n) {
-        char32_t cp = b & (0x7F >> len);
-        for (k = 1; k < len; ++k) cp = (cp << 6) | (at(i + k) & 0x3F);
-        keys.push_back(toCp437(cp));
-        i += len;
+      if (c.kind == Utf8Char::Kind::Whole) {
+        keys.push_back(toCp437(c.codePoint));
+        i += c.length;
       } else {
         // Not UTF-8: a terminal in Latin-1 sends the code point itself.
         keys.push_back(toCp437(b));

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "os/deadline.h"
 #include "os/signals.h"
 
 namespace wx {
@@ -103,22 +104,17 @@ void TerminalPresenter::refresh(bool force) {
 }
 
 bool TerminalPresenter::waitReadable(int fd, int timeoutMs) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  const Deadline deadline(timeoutMs);
   for (;;) {
     refresh(false);
-    long wait = -1;
-    if (timeoutMs >= 0) {
-      wait = std::max<long>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
-    }
+    int wait = deadline.msLeft();
     if (active_ && console_.revision() != shownRevision_) {
       // A change held back by the frame rate is shown once its frame is due.
-      const long due = std::max<long>(
-          1, std::chrono::ceil<std::chrono::milliseconds>(lastFrame_ + kFrameInterval - Clock::now()).count());
+      const int due = std::max(1, Deadline(lastFrame_ + kFrameInterval).msLeft());
       wait = wait < 0 ? due : std::min(wait, due);
     }
-    if (waitFdReadable(fd, static_cast<int>(wait))) return true;
-    if (timeoutMs >= 0 && Clock::now() >= deadline) return false;
+    if (waitFdReadable(fd, wait)) return true;
+    if (deadline.passed()) return false;
   }
 }
 
@@ -148,11 +144,10 @@ void TerminalPresenter::readInput() {
   if (!decoder_.pending()) return;
   // An ESC alone, or the start of a special key's sequence? The rest of a
   // sequence follows within a few milliseconds.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEscapeWaitMs);
+  const Deadline deadline(kEscapeWaitMs);
   while (decoder_.pending() && !ended_) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0 || !waitFdReadable(in_, static_cast<int>(left))) break;
+    const int left = deadline.msLeft();
+    if (left == 0 || !waitFdReadable(in_, left)) break;
     const ssize_t n = read(in_, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {

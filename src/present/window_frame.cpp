@@ -4,13 +4,9 @@
 #include <array>
 #include <cstring>
 
-#include "screen/glyphs.h"
-
 namespace wx {
 namespace {
 
-constexpr int kTextCellHeight = 16;
-constexpr int kGraphicsCellHeight = 8;
 // Pixel rows of the cursor's underline within a cell: the VGA text cursor's
 // scan lines, and the lowest row of an 8x8 cell.
 constexpr int kTextCursorFirst = 13, kTextCursorEnd = 15;
@@ -26,25 +22,6 @@ const std::array<std::uint32_t, 16>& rgbPalette() {
     return p;
   }();
   return palette;
-}
-
-int imageHeight(const Console& console) {
-  return console.mode() == ScreenMode::Text ? Console::kTextRows * kTextCellHeight : Console::kHeight;
-}
-
-void drawTextScreen(const Console& console, bool blinkOn, ScreenImage& image) {
-  for (int row = 1; row <= Console::kTextRows; ++row) {
-    for (int column = 1; column <= Console::kColumns; ++column) {
-      const TextCell& c = console.cell(row, column);
-      const std::uint8_t fg = c.blink && !blinkOn ? c.bg : c.fg;
-      std::uint8_t* p = &image.pixels[static_cast<std::size_t>((row - 1) * kTextCellHeight) * image.width +
-                                      static_cast<std::size_t>(column - 1) * 8];
-      for (int dy = 0; dy < kTextCellHeight; ++dy, p += image.width) {
-        const std::uint8_t bits = kGlyphs8x16[c.ch][dy];
-        for (int dx = 0; dx < 8; ++dx) p[dx] = (bits & (0x80 >> dx)) ? fg : c.bg;
-      }
-    }
-  }
 }
 
 void drawCursor(const Console& console, ScreenImage& image) {
@@ -76,7 +53,7 @@ void drawCursor(const Console& console, ScreenImage& image) {
 }  // namespace
 
 int frameWidth(const Console& /*console*/, int scale) { return Console::kWidth * scale; }
-int frameHeight(const Console& console, int scale) { return imageHeight(console) * scale; }
+int frameHeight(const Console& console, int scale) { return screenImageHeight(console) * scale; }
 
 bool blinkShows(const Console& console) {
   if (console.cursorShown()) return true;
@@ -89,15 +66,8 @@ bool blinkShows(const Console& console) {
   return false;
 }
 
-void screenImage(const Console& console, bool blinkOn, ScreenImage& image) {
-  image.width = Console::kWidth;
-  image.height = imageHeight(console);
-  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-  if (console.mode() == ScreenMode::Graphics) {
-    std::copy(console.pixels().begin(), console.pixels().end(), image.pixels.begin());
-  } else {
-    drawTextScreen(console, blinkOn, image);
-  }
+void windowImage(const Console& console, bool blinkOn, ScreenImage& image) {
+  drawScreen(console, blinkOn, image);
   if (blinkOn && console.cursorShown()) drawCursor(console, image);
 }
 
@@ -114,12 +84,6 @@ void scaleRows(const ScreenImage& image, int scale, int firstRow, int endRow, st
     }
     for (int k = 1; k < scale; ++k) std::memcpy(row + k * outWidth, row, outWidth * sizeof(std::uint32_t));
   }
-}
-
-void renderFrame(const Console& console, int scale, bool blinkOn, std::uint32_t* out) {
-  ScreenImage image;
-  screenImage(console, blinkOn, image);
-  scaleRows(image, scale, 0, image.height, out);
 }
 
 }  // namespace wx

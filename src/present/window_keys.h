@@ -14,7 +14,8 @@ namespace wx {
 std::optional<std::uint8_t> windowSpecialKey(std::int32_t keycode);
 
 // The keys for a piece of typed text (UTF-8), one code page 437 byte per
-// character; characters the code page lacks and control characters give none.
+// character; characters the code page lacks, control characters and bytes that
+// are no UTF-8 give none.
 std::vector<std::uint8_t> windowTextKeys(std::string_view utf8);
 
 }  // namespace wx

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "os/deadline.h"
 #include "os/signals.h"
 #include "present/window_keys.h"
 
@@ -28,7 +29,9 @@ extern "C" int onDisplayLost(Display*) {
 }
 
 // Pixel rows looked at together for changes: one row of text cells.
-int bandHeight(const Console& console) { return console.mode() == ScreenMode::Text ? 16 : 8; }
+int bandHeight(const Console& console) {
+  return console.mode() == ScreenMode::Text ? kTextCellHeight : kGraphicsCellHeight;
+}
 
 // First and one past the last column where two rows differ; equal rows give an empty range.
 void differingColumns(const std::uint8_t* a, const std::uint8_t* b, int width, int& first, int& end) {
@@ -144,7 +147,7 @@ void WindowPresenter::refreshAt(Clock::time_point now, bool force) {
 
 void WindowPresenter::present(bool blinkOn) {
   const std::uint64_t revision = console_.revision();
-  screenImage(console_, blinkOn, next_);
+  windowImage(console_, blinkOn, next_);
   const int width = frameWidth(console_, scale_);
   const int height = frameHeight(console_, scale_);
   if (!shownValid_ || next_.height != shown_.height) {
@@ -236,20 +239,18 @@ std::uint8_t WindowPresenter::waitKey() {
 }
 
 bool WindowPresenter::waitReadable(int fd, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  const Deadline deadline(timeoutMs);
   for (;;) {
     throwIfClosed();
     const auto now = Clock::now();
     pumpEvents(now);
     throwIfClosed();
     refreshAt(now, false);
-    int wait = kEventWaitMs;
-    if (timeoutMs >= 0) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-      wait = static_cast<int>(std::clamp<long long>(left, 0, wait));
-    }
+    // The window's events come by no descriptor: look at them between slices.
+    const int left = deadline.msLeft();
+    const int wait = left < 0 ? kEventWaitMs : std::min(left, kEventWaitMs);
     if (waitFdReadable(fd, wait)) return true;
-    if (timeoutMs >= 0 && Clock::now() >= deadline) return false;
+    if (deadline.passed()) return false;
   }
 }
 

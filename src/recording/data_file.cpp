@@ -172,4 +172,10 @@ void showRecordingNotice(Console& console, RecordingState& recording) {
   console.setColour(static_cast<float>(fg), static_cast<float>(bg));
 }
 
+std::string linesKept(const RecordingState& recording) {
+  if (!recording.files) return "nothing recorded";
+  const RunFiles& f = *recording.files;
+  return std::to_string(f.lines) + (f.lines == 1 ? " line" : " lines") + " of the run in " + f.dataName;
+}
+
 }  // namespace wx

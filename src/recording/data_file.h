@@ -3,7 +3,6 @@
 // is copied to it).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "config/session.h"
 #include "config/station.h"
 #include "os/clock.h"
+#include "os/event_log.h"
 #include "os/files.h"
 #include "processing/measurement.h"
 #include "screen/console.h"
@@ -51,9 +51,9 @@ struct RecordingState {
   // The latest word about the files for the screen; empty when all is well.
   std::string notice;
   bool noticeChanged = false;
-  // Every event of the files, whole, as it happens: the notices (which the
-  // screen's row may cut short) and each copy.
-  std::function<void(const std::string&)> log;
+  // Where every event of the files goes, whole, as it happens: the notices
+  // (which the screen's row may cut short) and each copy. None: not logged.
+  const EventLog* log = nullptr;
 };
 
 // Where the RAM-drive files live: the file given by --ramdrive, or else one per
@@ -87,5 +87,9 @@ void writePeriodLine(RecordingState& recording, float periodNumber, const std::s
 // Shows the latest notice about the files in text row 3 of the graphics screen
 // (blanks once when it has been taken back).
 void showRecordingNotice(Console& console, RecordingState& recording);
+
+// How many lines of the run its data file holds, for the log: "12 lines of the
+// run in 96042314.dat", or "nothing recorded".
+std::string linesKept(const RecordingState& recording);
 
 }  // namespace wx

@@ -42,7 +42,7 @@ std::vector<Leftover> findLeftovers(const std::string& directory) {
     if (::lstat(note.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
     std::string text;
     try {
-      text = readFile(note, 8192);
+      text = readFile(note, Links::Refuse, 8192);
     } catch (const PlatformError&) {
       continue;
     }

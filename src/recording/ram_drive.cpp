@@ -16,7 +16,7 @@ void setNotice(RecordingState& recording, std::string text) {
   const bool fresh = text != recording.notice;
   recording.notice = std::move(text);
   recording.noticeChanged = true;
-  if (fresh && recording.log && !recording.notice.empty()) recording.log(recording.notice);
+  if (fresh && recording.log && !recording.notice.empty()) recording.log->write(recording.notice);
 }
 
 // Every line of the run is in the data file now: the leftover has nothing left
@@ -35,7 +35,7 @@ void copyToDataFile(RecordingState& recording) {
   // copy is the source itself, with a line end added to a last line that lacks one.
   replaceFileWithCopy(f.dataName, f.dataName, f.ram.fd(), f.ramSize, "\r\n", &f.data);
   f.sinceCopy.clear();
-  if (recording.log) recording.log("copied " + std::to_string(f.lines) + " lines to " + f.dataName);
+  if (recording.log) recording.log->write("copied " + std::to_string(f.lines) + " lines to " + f.dataName);
 }
 
 }  // namespace
@@ -79,12 +79,11 @@ bool safetyCopy(RecordingState& recording, const SessionSettings& settings) {
   return true;
 }
 
-void countAcquisitionCall(AcquisitionCounters& counters, RecordingState& recording, const SessionSettings& settings) {
+bool countAcquisitionCall(AcquisitionCounters& counters, const SessionSettings& settings) {
   counters.safetyCopyCount += 1;
-  if (counters.safetyCopyCount == kSafetyCopyInterval && copyEnabled(settings)) {
-    counters.safetyCopyCount = 0;
-    safetyCopy(recording, settings);
-  }
+  if (counters.safetyCopyCount != kSafetyCopyInterval || !copyEnabled(settings)) return false;
+  counters.safetyCopyCount = 0;
+  return true;
 }
 
 void transferAndExit(Console& console, RecordingState& recording, const SessionSettings& settings) {

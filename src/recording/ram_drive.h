@@ -4,12 +4,14 @@
 //
 // When the acquisition calls these:
 //   - after every completed acquisition call (the start-up value set included, not
-//     a call the restart key "n" left early): countAcquisitionCall;
+//     a call the restart key "n" left early): countAcquisitionCall, and
+//     safetyCopy when it says the copy is due;
 //   - key "z": when copyEnabled, the tone, then safetyCopy (the count stays);
 //     otherwise the tone and the wind speed switched off;
 //   - key "s": the tone, then transferAndExit;
 //   - the restart path, before the new run starts: endBeforeRestart;
-//   - the program's end hook (an error, a stop signal, a closed window): finalCopy.
+//   - the program's last step, however it ends (an error, a stop signal, a closed
+//     window, the stop key): finalCopy.
 #pragma once
 
 #include "config/session.h"
@@ -34,9 +36,10 @@ inline bool copyEnabled(const SessionSettings& s) { return s.useRamDrive && reco
 bool safetyCopy(RecordingState& recording, const SessionSettings& settings);
 
 // Counts one completed acquisition call in safetyCopyCount; at the 360th since
-// the last automatic copy, with copyEnabled, sets the count to 0 and copies.
-// Without copyEnabled the count goes on and never copies.
-void countAcquisitionCall(AcquisitionCounters& counters, RecordingState& recording, const SessionSettings& settings);
+// the last automatic copy, with copyEnabled, sets the count to 0 and returns
+// true: the automatic copy is due. Without copyEnabled the count goes on and the
+// copy is never due.
+bool countAcquisitionCall(AcquisitionCounters& counters, const SessionSettings& settings);
 
 // The stop key: unless copyEnabled and this run has written a line, ends the
 // program at once; otherwise clears the screen, shows "Umspeicherung Ramdisk auf

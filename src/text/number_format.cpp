@@ -1,12 +1,17 @@
-// Number pictures and the free format. Rounding works on the exact decimal
-// expansion of the float, so an exact half (0.25) goes away from zero while a
-// value that only looks like a half (0.35, really 0.3499999...) goes down.
+// Number pictures and the free format. Rounding works on the exact value of
+// the float, so an exact half (0.25) goes away from zero while a value that
+// only looks like a half (0.35, really 0.3499999...) goes down. The pictures
+// print hundreds of numbers a second in a fast test run, so the usual case
+// takes integer arithmetic; the full decimal expansion is left for the rest.
 #include "text/number_format.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 
 namespace wx {
 namespace {
@@ -91,6 +96,30 @@ std::pair<std::string, int> freeDigits(float magnitude) {
   return {digits, exponent};
 }
 
+// |value| rounded to `decimals` places as an integer count of 10^-decimals,
+// when that fits: a float times a power of ten up to 10^8 is exact in double
+// precision (24 + 19 bits), so the fraction left over decides the rounding
+// exactly, with no decimal expansion. Empty for larger numbers and pictures.
+std::optional<std::uint64_t> scaledMagnitude(float value, std::size_t decimals) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  if (decimals >= std::size(kPowers)) return std::nullopt;
+  const double scaled = std::fabs(static_cast<double>(value)) * kPowers[decimals];
+  if (!(scaled < 9.0e18)) return std::nullopt;
+  const double whole = std::floor(scaled);
+  auto n = static_cast<std::uint64_t>(whole);
+  if (scaled - whole >= 0.5) ++n;  // an exact half goes away from zero
+  return n;
+}
+
+// The digits of n, at least `width` of them (leading zeros).
+std::string digitsOf(std::uint64_t n, std::size_t width) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, n);
+  std::string digits(buf, res.ptr);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
+}
+
 }  // namespace
 
 std::string formatPicture(float value, std::string_view picture) {
@@ -100,18 +129,28 @@ std::string formatPicture(float value, std::string_view picture) {
   const std::size_t decimals = hasPoint ? picture.size() - pointAt - 1 : 0;
   if (!std::isfinite(value)) return notFinite(value);
 
-  Decimal d = exactDecimal(value);
-  const std::size_t keep = static_cast<std::size_t>(d.point) + decimals;
-  if (roundDigits(d.digits, keep)) ++d.point;
-  std::string intPart = d.digits.substr(0, static_cast<std::size_t>(d.point));
-  const std::size_t lead = intPart.find_first_not_of('0');
-  intPart = lead == std::string::npos ? "0" : intPart.substr(lead);
+  std::string intPart;
+  std::string fraction;
+  if (const auto n = scaledMagnitude(value, decimals)) {
+    // decimals + 1 digits at least, so the integer part is never empty.
+    const std::string digits = digitsOf(*n, decimals + 1);
+    intPart = digits.substr(0, digits.size() - decimals);
+    fraction = digits.substr(digits.size() - decimals);
+  } else {
+    Decimal d = exactDecimal(value);
+    const std::size_t keep = static_cast<std::size_t>(d.point) + decimals;
+    if (roundDigits(d.digits, keep)) ++d.point;
+    intPart = d.digits.substr(0, static_cast<std::size_t>(d.point));
+    const std::size_t lead = intPart.find_first_not_of('0');
+    intPart = lead == std::string::npos ? "0" : intPart.substr(lead);
+    fraction = d.digits.substr(static_cast<std::size_t>(d.point));
+  }
 
   // The sign goes with any negative value, also one that rounds to zero.
   const bool negative = value < 0;
   std::string body = negative ? "-" : "";
   body += intPart;
-  if (hasPoint) body += "." + d.digits.substr(static_cast<std::size_t>(d.point));
+  if (hasPoint) body += "." + fraction;
   if (intPart.size() + (negative ? 1 : 0) > intPositions) return "%" + body;
   const std::size_t width = picture.size();
   return std::string(width > body.size() ? width - body.size() : 0, ' ') + body;

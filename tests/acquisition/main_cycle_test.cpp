@@ -96,7 +96,20 @@ class MainCycleRun : public MainCycle {
     keyboard.line("j");
     for (int i = 0; i < 9; ++i) keyboard.line("");
   }
+  // The run's files in the scratch directory; no log, no snapshot, no pace.
+  void runOne(RunRecord& r, Platform& p, bool afterRestart = false) {
+    const RunServices services{.ramDrive = {"", dir_.string()},
+                               .comPaths = options_.comPaths,
+                               .log = log_,
+                               .snapshots = snapshots_,
+                               .pace = pace_};
+    runOneRun(r, p, periodOps, acquisitionOps, services, afterRestart);
+  }
   std::filesystem::path dir_, old_;
+  PlatformOptions options_;
+  EventLog log_;
+  Snapshots snapshots_{console, options_};
+  TestPace pace_;
 };
 
 TEST_F(MainCycleRun, RestartEndsTheRunOnAClearedTextScreenAndStartsAgain) {
@@ -105,7 +118,7 @@ TEST_F(MainCycleRun, RestartEndsTheRunOnAClearedTextScreenAndStartsAgain) {
   keyboard.nothing(15);
   keyboard.keys("n");
   keyboard.line("egal");
-  runOneRun(run, platform, periodOps, acquisitionOps);
+  runOne(run, platform);
   EXPECT_EQ(console.mode(), ScreenMode::Text);
   EXPECT_EQ(console.rowText(1).substr(0, 18), "NEUSTART ENTERegal");
   EXPECT_EQ(console.rowText(2), std::string(80, ' '));
@@ -121,7 +134,7 @@ TEST_F(MainCycleRun, RestartKeyDuringTheStartUpSetOnlyEndsThatSet) {
   keyboard.nothing(13);
   keyboard.keys("n");
   keyboard.line("");
-  runOneRun(run, platform, periodOps, acquisitionOps);
+  runOne(run, platform);
   EXPECT_EQ(count("initScales"), 1);
   EXPECT_EQ(count("layout"), 1);
   EXPECT_EQ(run.settings.averagingCount, 480);  // restored after the start-up set
@@ -141,13 +154,13 @@ TEST_F(MainCycleRun, AfterARestartTheAnswersFileGoesOnOrEndsTheProgram) {
 
   keyboard.nothing(15);  // the start-up set
   keyboard.keys("n");
-  runOneRun(run, withFile, periodOps, acquisitionOps);
+  runOne(run, withFile);
   EXPECT_EQ(console.rowText(1).substr(0, 18), "NEUSTART ENTERegal");
 
   RunRecord second;
   keyboard.nothing(15);
   keyboard.keys("n");
-  EXPECT_THROW(runOneRun(second, withFile, periodOps, acquisitionOps), EndOfInput);
+  EXPECT_THROW(runOne(second, withFile, true), EndOfInput);
   EXPECT_TRUE(second.settings.testRun);  // the second dialog read the lines after "egal"
   EXPECT_EQ(count("layout"), 2);
   EXPECT_EQ(console.rowText(1), "NEUSTART ENTER" + std::string(66, ' '));

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
@@ -28,6 +30,22 @@ using ::testing::internal::GetCapturedStderr;
 using ::testing::internal::GetCapturedStdout;
 
 const ProgramInfo kInfo{"wx42", "records", true};
+
+// A body made of a run, and optionally an end step and the log's summary.
+struct ScriptedBody : ProgramBody {
+  std::function<void(ProgramContext&)> body;
+  std::function<void()> end;
+  std::function<std::string()> summary;
+
+  ScriptedBody(std::function<void(ProgramContext&)> body, std::function<void()> end = {},
+           std::function<std::string()> summary = {})
+      : body(std::move(body)), end(std::move(end)), summary(std::move(summary)) {}
+  void run(ProgramContext& ctx) override { body(ctx); }
+  void finish() override {
+    if (end) end();
+  }
+  std::string endSummary() const override { return summary ? summary() : std::string(); }
+};
 
 // Standard input at its end, a private directory, and the program's output.
 class ProgramTest : public ::testing::Test {
@@ -57,6 +75,10 @@ class ProgramTest : public ::testing::Test {
     }
   }
   int run(std::vector<std::string> args, const std::function<void(ProgramContext&)>& body) {
+    ScriptedBody b(body);
+    return run(std::move(args), b);
+  }
+  int run(std::vector<std::string> args, ProgramBody& body) {
     withLog(args);
     args.insert(args.begin(), "wx42");
     std::vector<char*> argv;
@@ -71,7 +93,7 @@ class ProgramTest : public ::testing::Test {
   }
   // As run, with standard error going to the file "err": for a run that ends
   // the process (in a death test's child).
-  void runWithErrorsToFile(std::vector<std::string> args, const std::function<void(ProgramContext&)>& body) {
+  void runWithErrorsToFile(std::vector<std::string> args, ProgramBody& body) {
     const int fd = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fd, 2);
     close(fd);
@@ -100,36 +122,37 @@ TEST_F(ProgramTest, EveryWayOfEndingHasItsStatusMessageAndLastSave) {
     std::function<void(ProgramContext&)> ending;
     int status;
     std::string err;
-    bool onEnd;
   };
   const std::vector<Case> cases = {
-      {"normal", [](ProgramContext&) {}, 0, "", true},
-      {"stop key", [](ProgramContext&) { throw ProgramEnd{0}; }, 0, "", false},
-      {"given up", [](ProgramContext&) { throw ProgramEnd{3, "no agreement"}; }, 3, "wx42: no agreement\n", false},
-      {"given up silently", [](ProgramContext&) { throw ProgramEnd{3}; }, 3, "", false},
-      {"interrupt", [](ProgramContext&) { throw Interrupted{}; }, 0, "", true},
-      {"end of input", [](ProgramContext& c) { c.platform.keyboard.waitKey(); }, 0, "wx42: Eingabe beendet\n", true},
+      {"normal", [](ProgramContext&) {}, 0, ""},
+      {"stop key", [](ProgramContext&) { throw ProgramEnd{0}; }, 0, ""},
+      {"given up", [](ProgramContext&) { throw ProgramEnd{3, "no agreement"}; }, 3, "wx42: no agreement\n"},
+      {"given up silently", [](ProgramContext&) { throw ProgramEnd{3}; }, 3, ""},
+      {"interrupt", [](ProgramContext&) { throw Interrupted{}; }, 0, ""},
+      {"end of input", [](ProgramContext& c) { c.platform.keyboard.waitKey(); }, 0, "wx42: Eingabe beendet\n"},
       {"failure", [](ProgramContext&) { throw PlatformError("1.cfg: No such file or directory"); }, 1,
-       "wx42: 1.cfg: No such file or directory\n", true},
-      {"other failure", [](ProgramContext&) { throw std::runtime_error("broken"); }, 1, "wx42: broken\n", true},
+       "wx42: 1.cfg: No such file or directory\n"},
+      {"other failure", [](ProgramContext&) { throw std::runtime_error("broken"); }, 1, "wx42: broken\n"},
       {"SIGTERM", [](ProgramContext& c) {
          raise(SIGTERM);
          c.platform.keyboard.pollKey();
          ADD_FAILURE() << "not interrupted";
        },
-       0, "", true},
+       0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    int onEndCalls = 0;
-    const int status = run({"--display", "headless", "--snapshot", (dir / "s.txt").string()}, [&](ProgramContext& ctx) {
-      ctx.onEnd = [&] { ++onEndCalls; };
-      ctx.platform.console.print(c.name);
-      c.ending(ctx);
-    });
+    int finishCalls = 0;
+    ScriptedBody body(
+        [&](ProgramContext& ctx) {
+          ctx.platform.console.print(c.name);
+          c.ending(ctx);
+        },
+        [&] { ++finishCalls; });
+    const int status = run({"--display", "headless", "--snapshot", (dir / "s.txt").string()}, body);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.err);
-    EXPECT_EQ(onEndCalls, c.onEnd ? 1 : 0);
+    EXPECT_EQ(finishCalls, 1);
     // The snapshot at the end shows the last screen, however the program ended.
     EXPECT_EQ(read("s.txt").substr(0, std::string(c.name).size() + 1), std::string(c.name) + "\n");
     clearStopRequest();
@@ -137,10 +160,9 @@ TEST_F(ProgramTest, EveryWayOfEndingHasItsStatusMessageAndLastSave) {
 }
 
 TEST_F(ProgramTest, AFailureWhileEndingIsReported) {
-  const int status = run({"--display", "headless"}, [](ProgramContext& ctx) {
-    ctx.onEnd = [] { throw PlatformError("/tmp/x.dat: No space left on device"); };
-    throw Interrupted{};
-  });
+  ScriptedBody body([](ProgramContext&) { throw Interrupted{}; },
+                [] { throw PlatformError("/tmp/x.dat: No space left on device"); });
+  const int status = run({"--display", "headless"}, body);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err, "wx42: /tmp/x.dat: No space left on device\n");
 
@@ -161,7 +183,7 @@ TEST_F(ProgramTest, SnapshotOnRequestAndPlatformFromOptions) {
                            EXPECT_FALSE(ctx.platform.serial.isOpen());
                            EXPECT_FALSE(ctx.platform.serial.readByte().ok);
                            ctx.platform.console.print("period 1");
-                           ctx.snapshot();
+                           ctx.snapshots.take();
                            EXPECT_EQ(read("p.txt").substr(0, 9), "period 1\n");
                            throw ProgramEnd{0};
                          });
@@ -227,63 +249,43 @@ TEST_F(ProgramTest, AnswersFromAFileAndNobodyAtTheKeyboard) {
 // A lost display is reported inside Xlib, where nothing may be thrown and from
 // where the process must not return: the end steps run there and then.
 TEST_F(ProgramTest, EndingNowRunsTheEndStepsLeftOnceAndSaysWhy) {
+  const auto lost = [] { endProgramNow(1, "lost the connection to the display"); };
+  const auto failure = [] { throw PlatformError("/tmp/x.dat: No space left on device"); };
+  const auto mark = [this] { std::ofstream(dir / "finish", std::ios::app) << "x"; };
+  const auto markThenLost = [=] {
+    mark();
+    lost();
+  };
   struct Case {
     const char* name;
-    std::function<void(ProgramContext&, std::function<void()> mark)> body;  // mark: onEnd has begun
+    std::function<void()> body;
+    std::function<void()> finish;  // none: the body has no end step
     int status;
     std::string err;
-    bool onEnd;
+    bool finished;  // the end step began, once
   };
-  const auto lost = [] { endProgramNow(1, "lost the connection to the display"); };
   const std::vector<Case> cases = {
-      {"in the body",
-       [&](ProgramContext& ctx, std::function<void()> mark) {
-         ctx.onEnd = mark;
-         lost();
-       },
-       1, "wx42: lost the connection to the display\n", true},
-      {"its own status", [](ProgramContext&, std::function<void()>) { endProgramNow(4, "gone"); }, 4, "wx42: gone\n",
-       false},
-      {"in the last copy",
-       [&](ProgramContext& ctx, std::function<void()> mark) {
-         ctx.onEnd = [=] {
-           mark();
-           lost();
-         };
-       },
-       1, "wx42: lost the connection to the display\n", true},
-      {"after a failure",
-       [&](ProgramContext& ctx, std::function<void()> mark) {
-         ctx.onEnd = [=] {
-           mark();
-           lost();
-         };
-         throw PlatformError("/tmp/x.dat: No space left on device");
-       },
-       1, "wx42: /tmp/x.dat: No space left on device\n", true},
-      {"after the stop key",
-       [&](ProgramContext& ctx, std::function<void()> mark) {
-         ctx.onEnd = mark;
-         ctx.snapshot = [snapshot = ctx.snapshot, lost] {
-           snapshot();
-           lost();
-         };
-         throw ProgramEnd{0};
-       },
-       1, "wx42: lost the connection to the display\n", false},
+      {"in the body", lost, mark, 1, "wx42: lost the connection to the display\n", true},
+      {"its own status", [] { endProgramNow(4, "gone"); }, {}, 4, "wx42: gone\n", false},
+      {"in the last copy", [] {}, markThenLost, 1, "wx42: lost the connection to the display\n", true},
+      {"after a failure", failure, markThenLost, 1, "wx42: /tmp/x.dat: No space left on device\n", true},
+      {"after the stop key", [] { throw ProgramEnd{0}; }, markThenLost, 1,
+       "wx42: lost the connection to the display\n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove(dir / "onEnd");
+    fs::remove(dir / "finish");
     fs::remove(dir / "s.txt");
-    const auto body = [&](ProgramContext& ctx) {
-      ctx.platform.console.print(c.name);
-      c.body(ctx, [this] { std::ofstream(dir / "onEnd", std::ios::app) << "x"; });
-    };
+    ScriptedBody body(
+        [&](ProgramContext& ctx) {
+          ctx.platform.console.print(c.name);
+          c.body();
+        },
+        c.finish);
     EXPECT_EXIT(runWithErrorsToFile({"--display", "headless", "--snapshot", (dir / "s.txt").string()}, body),
                 ::testing::ExitedWithCode(c.status), "");
     EXPECT_EQ(read("err"), c.err);
-    EXPECT_EQ(read("onEnd"), c.onEnd ? "x" : "");
+    EXPECT_EQ(read("finish"), c.finished ? "x" : "");
     EXPECT_EQ(read("s.txt").substr(0, std::string(c.name).size() + 1), std::string(c.name) + "\n");
   }
 }
@@ -300,18 +302,20 @@ TEST_F(ProgramTest, SignalsEndTheProgramCleanlyOrAreIgnored) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(strsignal(c.sig));
-    int onEndCalls = 0;
+    int finishCalls = 0;
     bool wentOn = false;
-    const int status = run({"--display", "headless"}, [&](ProgramContext& ctx) {
-      ctx.onEnd = [&] { ++onEndCalls; };
-      raise(c.sig);
-      // A stop ends the wait at once; a long wait here is a signal not taken as one.
-      waitFdReadable(-1, c.stops ? 10000 : 10);
-      wentOn = true;
-    });
+    ScriptedBody body(
+        [&](ProgramContext&) {
+          raise(c.sig);
+          // A stop ends the wait at once; a long wait here is a signal not taken as one.
+          waitFdReadable(-1, c.stops ? 10000 : 10);
+          wentOn = true;
+        },
+        [&] { ++finishCalls; });
+    const int status = run({"--display", "headless"}, body);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(err, "");
-    EXPECT_EQ(onEndCalls, 1);
+    EXPECT_EQ(finishCalls, 1);
     EXPECT_EQ(wentOn, !c.stops);
     clearStopRequest();
   }
@@ -360,7 +364,7 @@ TEST_F(ProgramTest, TheLogTellsTheStartHowItEndedAndWhy) {
        {"error: no agreement", "end: given up, status 1; 3 lines"}},
       {"a stop signal",
        [](ProgramContext& ctx) {
-         ctx.log("an event");
+         ctx.log.write("an event");
          ::raise(SIGTERM);
          waitFdReadable(-1, 5000);
        },
@@ -370,10 +374,8 @@ TEST_F(ProgramTest, TheLogTellsTheStartHowItEndedAndWhy) {
     SCOPED_TRACE(c.what);
     fs::remove(dir / "log");
     clearStopRequest();
-    run({"--display", "headless"}, [&](ProgramContext& ctx) {
-      ctx.endSummary = [] { return std::string("3 lines"); };
-      c.body(ctx);
-    });
+    ScriptedBody body(c.body, {}, [] { return std::string("3 lines"); });
+    run({"--display", "headless"}, body);
     const auto lines = events(read("log"));
     ASSERT_EQ(lines.size(), c.last.size() + 1);
     EXPECT_EQ(lines[0], "start: wx42 1.0.0, options: --display headless --log " + (dir / "log").string() +
@@ -390,10 +392,11 @@ TEST_F(ProgramTest, HeadlessWithoutALogFileLogsToStandardError) {
   for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   CaptureStderr();
-  const int status = runProgram(3, argv.data(), kInfo, [](ProgramContext& ctx) {
-    ctx.log("an event");
+  ScriptedBody body([](ProgramContext& ctx) {
+    ctx.log.write("an event");
     throw PlatformError("x.dat: gone");
   });
+  const int status = runProgram(3, argv.data(), kInfo, body);
   const std::string text = GetCapturedStderr();
   EXPECT_EQ(status, 1);
   const auto lines = events(text.substr(0, text.rfind("wx42: ")));

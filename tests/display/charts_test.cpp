@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/hour_marks.h"
+#include "support/fakes.h"
 
 namespace wx {
 namespace {
@@ -68,11 +69,39 @@ class ChartTest : public ::testing::Test {
     float lastY1, lastY2;
   };
   std::vector<Repaint> repaints;
-  DisplayContext ctx{console, chart, hourMarkers, windRose, channels, parameters, settings, measurement, [this] {
-                       repaints.push_back({chart.temperatureOffset, chart.pressureOffset,
-                                           console.rowText(5).substr(1, 4), console.rowText(5).substr(74, 6),
-                                           chart.lastY[1], chart.lastY[2]});
-                     }};
+  // The value table reads the time once whenever it is shown: a repaint.
+  struct RepaintClock : test::FakeClock {
+    explicit RepaintClock(ChartTest& t) : test(t) {}
+    std::string timeOfDay() override {
+      test.repaints.push_back({test.chart.temperatureOffset, test.chart.pressureOffset,
+                               test.console.rowText(5).substr(1, 4), test.console.rowText(5).substr(74, 6),
+                               test.chart.lastY[1], test.chart.lastY[2]});
+      return FakeClock::timeOfDay();
+    }
+    ChartTest& test;
+  } clock{*this};
+  AcquisitionCounters counters;
+  PressureHistory pressure;
+  float periodCount = 0;
+  float poorReceptionPeriods = 0;
+  DisplayContext ctx{.console = console,
+                     .chart = chart,
+                     .hourMarkers = hourMarkers,
+                     .windRose = windRose,
+                     .channels = channels,
+                     .parameters = parameters,
+                     .settings = settings,
+                     .measurement = measurement,
+                     .valueTable = {.console = console,
+                                    .clock = clock,
+                                    .settings = settings,
+                                    .channels = channels,
+                                    .parameters = parameters,
+                                    .measurement = measurement,
+                                    .counters = counters,
+                                    .pressure = pressure,
+                                    .periodCount = periodCount,
+                                    .poorReceptionPeriods = poorReceptionPeriods}};
 };
 
 TEST_F(ChartTest, InitialScalesFromTheFirstMeans) {
@@ -191,7 +220,7 @@ TEST_F(ChartTest, PeriodsWithoutDirectionStayBlank) {
   EXPECT_EQ(count(13, 52, 0, 52, 479), 7);
   settings.measureWindDirection = false;
   redrawCharts(ctx);
-  EXPECT_EQ(count(13), 0);
+  EXPECT_EQ(count(13, 0, 0, 639, 399), 0);  // below, the value table shows the channel's mean in its colour
 }
 
 TEST_F(ChartTest, ChannelsWithoutAChartAreNeverDrawn) {

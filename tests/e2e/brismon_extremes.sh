@@ -7,13 +7,14 @@ BRISMON=$1 STATIONSIM=$2
 for value in 0 255; do
   start_station --bytes-all "$value"
   run_brismon 3
-  expected=$(printf '%5d' "$value")
-  expected=$(printf "$expected%.0s" $(seq 14))
+  brismon_codes "$work/m.txt" >"$work/codes" || fail "value $value: a row that is not codes"
+  expected=$value
+  for _ in $(seq 13); do expected+=" $value"; done
   n=0
   while IFS= read -r line; do
     [ "$line" = "$expected" ] || fail "value $value: '$line'"
     n=$((n + 1))
-  done < <(middle_lines)
+  done <"$work/codes"
   [ "$n" -ge 3 ] || fail "value $value: only $n lines"
   kill -TERM "$station_pid"
   wait "$station_pid" || true

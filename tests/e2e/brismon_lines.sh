@@ -6,13 +6,14 @@ BRISMON=$1 STATIONSIM=$2
 
 start_station --seed 3
 run_brismon 4.5
+brismon_codes "$work/m.txt" >"$work/codes" || fail "a row that is not codes"
 
 whole=0
-while IFS= read -r line; do
-  [ "$(count_codes "$line")" -eq 14 ] || fail "not a whole value set: '$line'"
+while read -r -a codes; do
+  [ "${#codes[@]}" -eq 14 ] || fail "not a whole value set: '${codes[*]}'"
   # Positions 10 and 14 are fixed by the station: 85 and 255.
-  [ "${line:45:5}" = "   85" ] && [ "${line:65:5}" = "  255" ] || fail "value set out of step: '$line'"
+  [ "${codes[9]}" = 85 ] && [ "${codes[13]}" = 255 ] || fail "value set out of step: '${codes[*]}'"
   whole=$((whole + 1))
-done < <(middle_lines)
+done <"$work/codes"
 [ "$whole" -ge 6 ] || fail "only $whole whole value sets in 4.5 s"
 echo "ok: $whole whole value sets"

@@ -1,6 +1,9 @@
-# Shared by the end-to-end scripts: a scratch directory, stationsim behind a
-# link that stands for COM1, and the cleanup of everything they start.
+# Shared by the brismon end-to-end scripts, wx42_reception.sh and
+# wx42_recording.sh: a scratch directory, stationsim behind a link that stands
+# for COM1, and the cleanup of everything they start. Screens and data lines are
+# read through readers.sh.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/readers.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/wx-e2e.XXXXXX")
 pids=()
@@ -47,17 +50,4 @@ run_brismon() {
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || fail "brismon ended with status $status"
   [ -f "$work/m.txt" ] || fail "no snapshot"
-}
-
-# The snapshot rows between the first and the last row with codes: the first
-# may have been opened in the middle of a value set, the last cut off.
-middle_lines() {
-  awk 'NF { rows[++n] = $0 } END { for (i = 2; i < n; ++i) print rows[i] }' "$work/m.txt"
-}
-
-# Codes on a line, each five characters wide.
-count_codes() {
-  local line=$1
-  [[ "$line" =~ ^(\ {0,4}[0-9]{1,3})+$ && $(( ${#line} % 5 )) -eq 0 ]] || { echo -1; return; }
-  echo $(( ${#line} / 5 ))
 }

@@ -25,6 +25,7 @@ set -euo pipefail
 
 wx42=$(realpath "$1")
 station=$(realpath "$2")
+source "$(dirname "$0")/readers.sh"
 total=${LONG_RUN_SETS:-1000000}
 first=${LONG_RUN_FIRST:-300000}
 minutes=${LONG_RUN_MINUTES:-0.1}
@@ -82,8 +83,8 @@ printf 'j\n%s\n\n\n\n\n\n\n\n\n' "$minutes" >&3
 
 lines_of() { if [ -f "$1" ]; then wc -l <"$1"; else echo 0; fi; }
 
-# The period count of the value table: row 55, columns 59 to 64 of the screen.
-shown_periods() { sed -n 55p screen.txt | cut -c59-64 | tr -d ' '; }
+# The period count of the value table.
+shown_periods() { screen_values screen.txt periodCount; }
 
 # Halts the program, checks that the RAM-drive file holds one line per period
 # shown on the screen, and reads the peak resident size into ck_lines and
@@ -143,16 +144,9 @@ cmp -s ram "${data[0]}" || fail "the data file differs from the RAM-drive file"
 lines=$(lines_of "${data[0]}")
 ((lines >= lines_last)) || fail "the data file has $lines lines, fewer than the $lines_last seen before the stop"
 
-# Fixed width: date, two blanks, time, 7 characters per channel, 6 for the wind
-# speed, CR LF; no value overflows in a test run.
-channels=$(awk 'NR == 1 { print $1 }' t.cfg | tr -d '\r')
-width=$((26 + 7 * channels))
-bad=$(LC_ALL=C awk -v w="$width" '
-  { line = $0
-    if (substr(line, length(line)) != "\r" || length(line) != w + 1 ||
-        line !~ /^[0-9][0-9]-[0-9][0-9]-[0-9][0-9][0-9][0-9]  [0-9][0-9]:[0-9][0-9]:[0-9][0-9]/ ||
-        substr(line, 21, w - 20) !~ /^[ 0-9.-]+$/) { print NR; exit } }' "${data[0]}")
-[ -z "$bad" ] || fail "line $bad of the data file is malformed: $(sed -n "${bad}p" "${data[0]}" | cat -A)"
+# Fixed width, every field in its place: no value overflows in a test run.
+data_fields --fixed "${data[0]}" "$(cfg_channels t.cfg)" >/dev/null 2>fields.err ||
+  fail "a line of the data file is malformed: $(cat -A fields.err)"
 
 growth=$((hwm_last - hwm_first))
 echo "peak resident size: $hwm_first kB at the first reading, $hwm_last kB at the last (growth $growth kB, allowed $tolerance kB)"

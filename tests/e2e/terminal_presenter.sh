@@ -14,6 +14,7 @@ what=$3
 rows=${4:-60}
 
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
+source "$(dirname "$0")/readers.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/wx-terminal.XXXXXX")
 socket=$work/tmux.sock
@@ -76,11 +77,20 @@ interrupt_and_check_terminal() {
   return 0
 }
 
+# The pane row of a place on wx42's screen: folded, two screen rows share one.
+pane_row() {
+  local row
+  read -r row _ <<<"$(screen_place "$1")"
+  if [ "$2" = yes ]; then echo $(((row + 1) / 2)); else echo "$row"; fi
+}
+
 # Checks the wx42 graphics screen on the pane: full (60 rows) or folded (30).
 check_wx42_screen() {
   local folded=$1
-  local tableTime=53 means=55 minutes=57
-  if [ "$folded" = yes ]; then tableTime=27 means=28 minutes=29; fi
+  local tableTime means minutes
+  tableTime=$(pane_row periodTime "$folded")
+  means=$(pane_row means "$folded")
+  minutes=$(pane_row minutes "$folded")
   wait_for '[0-9]{2}:[0-9]{2}:[0-9]{2}' "$tableTime" 60
   capture
   line_of "$minutes" | grep -q 'Min:' || fail "no 'Min:' label in row $minutes"

@@ -18,6 +18,7 @@ done
 wx42=$(realpath "$1")
 station=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/readers.sh"
 
 # In a sanitizer build, leaks inside the libraries SDL loads are not ours.
 export LSAN_OPTIONS="suppressions=$here/../lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -135,13 +136,11 @@ wait_end "closing the window"
 [ ! -s err.log ] || fail "wx42 said something on standard error"
 [ -s e2e.dat ] || fail "no data file"
 # Every line the RAM drive held before the close is in the data file, and every
-# line is whole.
+# line is whole: all of one length, each field in its place, CR LF.
 while IFS= read -r line; do
   grep -qxF -- "$line" e2e.dat || fail "line missing from the data file: $line"
 done <ram.before
-lengths=$(tr -d '\r' <e2e.dat | awk '{ print length($0) }' | sort -u)
-[ "$(wc -l <<<"$lengths")" -eq 1 ] || fail "data lines of different lengths: $lengths"
-[ "$(grep -c $'\r$' e2e.dat)" -eq "$(wc -l <e2e.dat)" ] || fail "data lines without CR LF"
+data_fields --fixed e2e.dat "$(cfg_channels t.cfg)" >/dev/null 2>fields.err || fail "$(cat fields.err)"
 closed_lines=$(wc -l <e2e.dat)
 
 # Losing the X server in the middle of a run ends wx42 with status 1 and one

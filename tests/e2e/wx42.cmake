@@ -8,7 +8,6 @@ if(TARGET wx42 AND TARGET stationsim)
     wx42_short_periods 90
     wx42_silence 90
     wx42_device 90
-    wx42_bytes 120
     wx42_restart 150
     wx42_full 90
     wx42_signals 90

@@ -14,7 +14,7 @@ start_wx42 --clock-rate $rate
 answers 2     # the composed data-file name, the RAM drive on
 
 wait_lines "$ram" 1 60
-first_time=$(cut -c13-20 "$ram" | head -n 1)
+first_time=$(line_time "$ram" 1)
 first_seconds=$(seconds_of "$first_time")
 
 data_file() { ls "$run_dir"/*.dat 2>/dev/null; }
@@ -79,11 +79,11 @@ awk -F'|' -v first="$first_seconds" '
 # The screen of the last period before "s", against the lines written so far.
 take_screen || fail "no screen"
 cp "$work/screen.txt" "$work/day_screen.txt"
-z=$(screen_period)
+z=$(screen_values "$work/screen.txt" periodCount)
 [ "$z" -ge $periods ] || fail "the screen shows period $z"
 head -n "$z" "$ram" >"$work/day_lines"
 [ "$(lines "$work/day_lines")" = "$z" ] || fail "fewer lines than the $z periods shown"
-[ "$(tail -n 1 "$work/day_lines" | cut -c13-20)" = "$(screen_time)" ] ||
+[ "$(line_time "$work/day_lines" "$z")" = "$(screen_values "$work/screen.txt" periodTime)" ] ||
   fail "line $z has another time than the screen's period $z"
 data_fields "$work/day_lines" >"$work/day_fields" || fail "a broken line"
 
@@ -92,8 +92,8 @@ data_fields "$work/day_lines" >"$work/day_fields" || fail "a broken line"
 # scroll (after period 544, then every 144) and dropped when they leave the
 # chart. The hour is read once by the main cycle and once for the line, a few
 # clock seconds apart, so a mark may sit one period later than the lines say.
-row51=$(cell 51 1 80)
-awk -v row="$row51" '
+hours=$(screen_cells "$work/screen.txt" hourMarks)
+awk -v row="$hours" '
   function even(x,   r, f) { r = int(x); f = x - r; return f > 0.5 ? r + 1 : f < 0.5 ? r : r + r % 2 }
   {
     hour = substr($2, 1, 2) + 0
@@ -125,11 +125,11 @@ awk -v row="$row51" '
     if (shown < 10 || shown - m > 1 || m - shown > 1) { printf "%d hour marks shown, %d expected\n", shown, m; bad = 1 }
     if (!bad) printf "%d hour marks after %d scrolls, each at its period\n", shown, scrolls
     exit bad
-  }' "$work/day_fields" || fail "hour marks: [$row51]"
+  }' "$work/day_fields" || fail "hour marks: [$hours]"
 
 # The tendency shown: the pressure of a recent period less that of a period
 # three hours (10680-10920 s, a few seconds' leeway for the reading) before it.
-shown_tendency=$(trim "$(cell 59 50 6)")
+shown_tendency=$(screen_values "$work/screen.txt" tendency)
 [ -n "$shown_tendency" ] || fail "no tendency after a day"
 awk -v shown="$shown_tendency" -v z="$z" '
   function secs(t) { return substr(t, 1, 2) * 3600 + substr(t, 4, 2) * 60 + substr(t, 7, 2) }
@@ -150,7 +150,8 @@ awk -v shown="$shown_tendency" -v z="$z" '
 press_until_end s 30
 [ "$wx_status" = 0 ] || fail "\"s\" ended with status $wx_status"
 take_screen
-[ "$(cell 20 10 32)" = "Umspeicherung Ramdisk auf Platte" ] || fail "no transfer message at the end"
+[ "$(screen_cells "$work/screen.txt" finalCopy)" = "Umspeicherung Ramdisk auf Platte" ] ||
+  fail "no transfer message at the end"
 data=$(data_file)
 cmp -s "$ram" "$data" || fail "after \"s\" the data file differs from the RAM drive"
 total=$(lines "$data")

@@ -32,7 +32,8 @@ awk -F'|' '
     exit bad
   }' "$work/periods" || fail "rejection counts"
 take_screen
-[ "$(screen_poor)" = 0 ] || fail "poor-reception periods at these fault rates: $(screen_poor)"
+poor=$(screen_values "$work/screen.txt" poor)
+[ "$poor" = 0 ] || fail "poor-reception periods at these fault rates: $poor"
 
 data=$run_dir/faults.dat
 stop_and_check "$data"

@@ -2,15 +2,17 @@
 #   source wx42_lib.sh WX42 STATIONSIM STATION_DIR
 # A scratch station directory, stationsim behind a link that stands for COM1,
 # wx42 headless with its answers and keys fed through a FIFO (so keys can follow
-# later), bounded waits, the data line's fields by position, the screen's cells,
-# and the cleanup of every process started here.
+# later), bounded waits, the screen sampled period by period, and the cleanup of
+# every process started here. Data lines and screen cells are read through
+# readers.sh.
 set -uo pipefail
-# The text snapshot is UTF-8; with this, ${line:col:len} counts characters.
+# The screen and the messages are UTF-8 ("Höhe über NN"); so is this script.
 export LC_ALL=C.UTF-8
 
 WX42=$(realpath "$1")
 STATIONSIM=$(realpath "$2")
 STATION_DIR=$(realpath "$3")
+source "$(dirname "${BASH_SOURCE[0]}")/readers.sh"
 E2E_NAME=$(basename "$0" .sh)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/$E2E_NAME.XXXXXX")
@@ -214,48 +216,7 @@ has_lines() { [ "$(lines "$1")" -ge "$2" ]; }
 # wait_lines FILE N SECONDS
 wait_lines() { wait_until "$3" "$2 lines in $(basename "$1")" has_lines "$1" "$2"; }
 
-# ---------------------------------------------------------------- data lines
-
-# data_fields FILE [CHANNELS]: one row per data line, split by position:
-#   date time v1 .. vN wind
-# Fails on a line that breaks the layout: date at 1-10, two blanks, time at
-# 13-20, then 7 characters per channel and 6 for the wind speed, CR LF; a field
-# that begins with "%" holds an overflowed number and ends one character after
-# its point, pushing the later fields to the right.
-data_fields() {
-  awk -v n="${2:-8}" -v file="$1" '
-    function bad(why) { printf "%s line %d: %s: [%s]\n", file, NR, why, $0 > "/dev/stderr"; err = 1; exit 1 }
-    {
-      if (substr($0, length($0), 1) != "\r") bad("no CR LF")
-      line = substr($0, 1, length($0) - 1)
-      if (substr(line, 1, 10) !~ /^[01][0-9]-[0-3][0-9]-[0-9][0-9][0-9][0-9]$/) bad("date")
-      if (substr(line, 11, 2) != "  ") bad("blanks after the date")
-      if (substr(line, 13, 8) !~ /^[0-2][0-9]:[0-5][0-9]:[0-5][0-9]$/) bad("time")
-      out = substr(line, 1, 10) " " substr(line, 13, 8)
-      pos = 21
-      for (c = 1; c <= n + 1; ++c) {
-        w = c <= n ? 7 : 6
-        if (substr(line, pos, 1) == "%") {
-          rest = substr(line, pos)
-          dot = index(rest, ".")
-          if (dot == 0) bad("overflowed field " c " without a point")
-          f = substr(rest, 1, dot + 1)
-        } else {
-          f = substr(line, pos, w)
-          if (f !~ /^ *-?[0-9]+\.[0-9]$/) bad("field " c)
-        }
-        pos += length(f)
-        sub(/^ +/, "", f)
-        sub(/^%/, "", f)
-        out = out " " f
-      }
-      if (pos != length(line) + 1) bad("characters after the wind speed")
-      print out
-    }
-    END { exit err }' "$1"
-}
-
-# seconds HH:MM:SS
+# seconds_of HH:MM:SS: seconds since midnight
 seconds_of() { echo $((10#${1:0:2} * 3600 + 10#${1:3:2} * 60 + 10#${1:6:2})); }
 
 # ---------------------------------------------------------------- the screen
@@ -267,42 +228,15 @@ take_screen() {
   cp "$snapshot" "$work/screen.txt"
 }
 
-# cell ROW COLUMN WIDTH: the text at that place of the copied screen.
-cell() {
-  local line
-  line=$(sed -n "${1}p" "$work/screen.txt")
-  line=$(printf '%-80s' "$line")
-  printf '%s' "${line:$(($2 - 1)):$3}"
-}
-
-trim() { local s=$1; s=${s#"${s%%[! ]*}"}; printf '%s' "${s%"${s##*[! ]}"}"; }
-
-# The value table's counts of the period on the copied screen.
-screen_period() { trim "$(cell 55 59 6)"; }        # "Z:" periods of the run
-screen_time() { cell 53 57 8; }                   # time of the period's output
-screen_rejected() { trim "$(cell 53 67 4)"; }     # value sets rejected in the period
-screen_share() { trim "$(cell 55 67 6)"; }        # rejected share in percent
-screen_poor() { trim "$(cell 57 70 8)"; }         # periods with more than 50 % rejected
-
 # sample_screen: when the latest screen shows a period not seen before, appends
-#   period|time|rejected|share|poor|tendency|row 1
+#   period|time|rejected|share|poor|tendency|live line
 # to $work/periods (the tendency as shown under channel 8, the example
 # station's pressure). One awk, so that polling keeps up with short periods.
 last_sampled=
 sample_screen() {
-  [ -f "$snapshot" ] || return 0
   local row
-  row=$(LC_ALL=C awk -v last="$last_sampled" '
-    # one character per cell: a multi-byte letter counts once
-    { gsub(/[\300-\377][\200-\277]+/, "?"); r[NR] = sprintf("%-80s", $0) }
-    function trim(s) { gsub(/^ +| +$/, "", s); return s }
-    END {
-      z = trim(substr(r[55], 59, 6))
-      if (z == "" || z == last) exit
-      print z "|" substr(r[53], 57, 8) "|" trim(substr(r[53], 67, 4)) "|" trim(substr(r[55], 67, 6)) "|" \
-            trim(substr(r[57], 70, 8)) "|" trim(substr(r[59], 50, 6)) "|" r[1]
-    }' "$snapshot")
-  [ -n "$row" ] || return 0
+  row=$(screen_values "$snapshot" periodCount periodTime rejected share poor tendency live) || return 0
+  [ -n "${row%%|*}" ] && [ "${row%%|*}" != "$last_sampled" ] || return 0
   last_sampled=${row%%|*}
   echo "$row" >>"$work/periods"
 }
@@ -323,7 +257,7 @@ watch_lines() {
 periods_match_lines() {
   local z t rest line
   while IFS='|' read -r z t rest; do
-    line=$(sed -n "${z}p" "$1" | cut -c13-20)
+    line=$(line_time "$1" "$z")
     [ "$line" = "$t" ] || fail "period $z shows $t on screen, its line has [$line]"
   done <"$work/periods"
 }

@@ -38,8 +38,10 @@ check_in_step() {
   local what=$1 lines
   lines=$(grep -c . e2e.dat 2>/dev/null) || fail "$what: no data file"
   [ "$lines" -ge "$2" ] || fail "$what: only $lines data lines"
+  data_fields e2e.dat >fields || fail "$what: a broken line"
+  # columns 8 and 9: channels 6 and 7
   awk '{ if ($8 < 20 || $8 > 22.5 || $9 < 12.3 || $9 > 14) { print "out of step: " $0; bad = 1 } } END { exit bad }' \
-    e2e.dat >&2 || fail "$what: channels out of step"
+    fields >&2 || fail "$what: channels out of step"
 }
 
 start_station --seed 4

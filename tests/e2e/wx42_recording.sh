@@ -41,22 +41,19 @@ finish() {
   exec 3>&-
 }
 
-# Every line: date, two blanks, time, 8 channels of 7 characters, wind speed of 6, CR LF.
+# Every line whole: date, time, 8 channels and the wind speed in their fields, none overflowed.
 check_lines() {
-  awk 'BEGIN { RS = "\r\n" } NF {
-         if (length($0) != 82 || substr($0, 3, 1) != "-" || substr($0, 11, 2) != "  " || substr($0, 15, 1) != ":") { print "bad line: " $0; bad = 1 }
-         for (c = 0; c < 8; ++c) if (substr($0, 21 + 7 * c, 7) !~ /^ *-?[0-9]+\.[0-9]$/) { print "bad field " c + 1 ": " $0; bad = 1 }
-       } END { exit bad }' "$1" >&2 || fail "lines of $1 do not split by position"
+  data_fields --fixed "$1" >/dev/null || fail "lines of $1 do not split by position"
 }
 
 # Faults on the line: rejections counted and shown; "s" copies every line.
 start_station --seed 11 --corrupt 0.03
 start_wx42
 wait_lines 4
-# The table's rejected count (row 53, columns 67-70) of some period is not 0.
+# The table's rejected count of some period is not 0.
 rejected=""
 for i in $(seq 300); do
-  count=$(sed -n '53p' w.txt 2>/dev/null | cut -c67-70 | tr -d ' ')
+  count=$(screen_values w.txt rejected) || count=""
   [ -n "$count" ] && [ "$count" != 0 ] && { rejected=$count; break; }
   sleep 0.1
 done

@@ -13,7 +13,8 @@ answers 0.05 short.dat
 watch_lines "$ram" $periods 60
 
 take_screen
-[ "$(trim "$(cell 57 61 4)")" = 0.05 ] || fail "averaging time shown as [$(cell 57 61 4)]"
+minutes=$(screen_cells "$work/screen.txt" minutes)
+[ "$(screen_values "$work/screen.txt" minutes)" = 0.05 ] || fail "averaging time shown as [$minutes]"
 awk -F'|' '
   { total += $3 }
   END {

@@ -11,7 +11,7 @@ source "$(dirname "$0")/wx42_lib.sh" "$@"
 
 # Every whole line the RAM drive has held so far, gathered as the runs go.
 seen=$work/seen
-note_lines() { [ -f "$ram" ] && grep -a $'\r$' "$ram" >>"$seen"; return 0; }
+note_lines() { [ -f "$ram" ] && whole_lines "$ram" >>"$seen"; return 0; }
 
 # all_kept CASE: each line seen is in one of the data files, and every data
 # file is whole lines of the layout.
@@ -114,12 +114,15 @@ case_ram_deleted() {
 # copy fails and is shown, the run goes on, and the copy after the next period
 # works once there is room again.
 case_full_disk() {
-  if [ "$(id -u)" != 0 ] || ! mount -t tmpfs -o size=64k tmpfs "$run_dir/disk" 2>/dev/null; then
+  # Room for the last copy beside the old file once the filler has gone, with
+  # time to spare: at 400 value sets a second the file grows by about 5 KB a
+  # second while the test catches up on a busy machine.
+  if [ "$(id -u)" != 0 ] || ! mount -t tmpfs -o size=1m tmpfs "$run_dir/disk" 2>/dev/null; then
     log "full disk: skipped (no tmpfs of our own to fill)"
     return 0
   fi
   mounted+=("$run_dir/disk")
-  head -c 60k /dev/zero >"$run_dir/disk/filler"
+  head -c 1020k /dev/zero >"$run_dir/disk/filler"
   run_until 365 disk/f.dat
   grep -q " copy failed, will retry: disk/f.dat: No space left on device$" "$wxlog" ||
     fail "full disk: the failed copy is not logged: $(cat "$wxlog")"

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sys/wait.h>
@@ -123,12 +124,12 @@ TEST_F(FilesTest, PrivateDirectoryRefusesAnotherUsersDirectory) {
 
 TEST_F(FilesTest, WriteCreatesEmptiesAndAppends) {
   const std::string path = base + "/f";
-  writeFile(path, "one\r\n", FileWrite::Append);
-  writeFile(path, "two\r\n", FileWrite::Append);
+  writeFile(path, "one\r\n", FileWrite::Append, Links::Refuse);
+  writeFile(path, "two\r\n", FileWrite::Append, Links::Refuse);
   EXPECT_EQ(contentOf(path), "one\r\ntwo\r\n");
-  writeFile(path, "three\r\n", FileWrite::Create);
+  writeFile(path, "three\r\n", FileWrite::Create, Links::Refuse);
   EXPECT_EQ(contentOf(path), "three\r\n");
-  EXPECT_EQ(readFile(path), "three\r\n");
+  EXPECT_EQ(readFile(path, Links::Refuse, 100), "three\r\n");
 }
 
 TEST_F(FilesTest, SymbolicLinksAreNotFollowed) {
@@ -136,21 +137,31 @@ TEST_F(FilesTest, SymbolicLinksAreNotFollowed) {
   std::ofstream(victim) << "precious";
   fs::create_symlink(victim, link);
   for (FileWrite mode : {FileWrite::Create, FileWrite::Append}) {
-    EXPECT_EQ(errorOf([&] { writeFile(link, "x", mode); }), link + ": Too many levels of symbolic links");
+    EXPECT_EQ(errorOf([&] { writeFile(link, "x", mode, Links::Refuse); }),
+              link + ": Too many levels of symbolic links");
   }
-  EXPECT_THROW(readFile(link), PlatformError);
+  for (const auto& read : {std::function<void()>([&] { readFile(link, Links::Refuse, 100); }),
+                           std::function<void()>([&] { readStationFile(link, Links::Refuse); })}) {
+    EXPECT_EQ(errorOf(read), link + ": Too many levels of symbolic links");
+  }
   EXPECT_EQ(contentOf(victim), "precious");
   // Unless the caller says the path is the user's own.
   writeFile(link, " and more", FileWrite::Append, Links::Follow);
   EXPECT_EQ(contentOf(victim), "precious and more");
+  EXPECT_EQ(readFile(link, Links::Follow, 100), "precious and more");
+  EXPECT_EQ(readStationFile(link, Links::Follow), "precious and more");
 }
 
 TEST_F(FilesTest, ErrorsNameTheFileAndTheReason) {
   const std::string missing = base + "/missing/f";
-  EXPECT_EQ(errorOf([&] { writeFile("/dev/full", "line\r\n", FileWrite::Append); }),
+  EXPECT_EQ(errorOf([&] { writeFile("/dev/full", "line\r\n", FileWrite::Append, Links::Follow); }),
             "/dev/full: No space left on device");
-  EXPECT_EQ(errorOf([&] { writeFile(missing, "x", FileWrite::Create); }), missing + ": No such file or directory");
-  EXPECT_EQ(errorOf([&] { readFile(missing); }), missing + ": No such file or directory");
+  EXPECT_EQ(errorOf([&] { writeFile(missing, "x", FileWrite::Create, Links::Refuse); }),
+            missing + ": No such file or directory");
+  EXPECT_EQ(errorOf([&] { readFile(missing, Links::Refuse, 100); }), missing + ": No such file or directory");
+  EXPECT_EQ(errorOf([&] { readStationFile(missing, Links::Follow); }), missing + ": No such file or directory");
+  // A directory opens, but cannot be read.
+  EXPECT_EQ(errorOf([&] { readStationFile(base, Links::Follow); }), base + ": Is a directory");
   // Never the name of the new file that a replace writes first.
   EXPECT_EQ(errorOf([&] { replaceFile(missing, "x"); }), missing + ": No such file or directory");
 }
@@ -159,18 +170,51 @@ TEST_F(FilesTest, ErrorsNameTheFileAndTheReason) {
 // whole and nothing of the failed one is left after them.
 TEST_F(FilesTest, AFailedAppendLeavesNoTornLine) {
   const std::string path = base + "/data";
-  writeFile(path, "first line\r\n", FileWrite::Create);
+  writeFile(path, "first line\r\n", FileWrite::Create, Links::Refuse);
   struct rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   struct rlimit limit = saved;
   limit.rlim_cur = 20;  // room for 8 bytes of the next line
   auto* previous = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  const std::string error = errorOf([&] { writeFile(path, "second line\r\n", FileWrite::Append); });
+  const std::string error = errorOf([&] { writeFile(path, "second line\r\n", FileWrite::Append, Links::Refuse); });
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
   EXPECT_EQ(error, path + ": File too large");
   EXPECT_EQ(contentOf(path), "first line\r\n");
+}
+
+// A whole read stops one byte past its limit, whether the size is known up
+// front (a plain file) or not (a device that never ends); a FIFO without a
+// writer is an empty file, not a wait.
+TEST_F(FilesTest, ReadsWholeFilesWithinTheirLimit) {
+  constexpr std::size_t kMegabyte = 1 << 20;
+  const std::string fifo = base + "/fifo", big = base + "/big", full = base + "/full";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(full, std::ios::binary) << std::string(kMegabyte, '1');
+  std::ofstream(big, std::ios::binary) << std::string(kMegabyte + 1, '1');
+  struct Case {
+    const char* what;
+    std::function<std::string()> read;
+    std::string result;  // the content's size, or the error
+  };
+  const Case cases[] = {
+      {"station file of 1 MB", [&] { return readStationFile(full, Links::Follow); }, std::to_string(kMegabyte)},
+      {"station file past 1 MB", [&] { return readStationFile(big, Links::Follow); },
+       big + ": larger than 1 MB, not a station file"},
+      {"endless device as station file", [&] { return readStationFile("/dev/zero", Links::Follow); },
+       "/dev/zero: larger than 1 MB, not a station file"},
+      {"FIFO as station file", [&] { return readStationFile(fifo, Links::Follow); }, "0"},
+      {"file at its limit", [&] { return readFile(full, Links::Refuse, kMegabyte); }, std::to_string(kMegabyte)},
+      {"file past its limit", [&] { return readFile(full, Links::Refuse, 100); }, full + ": too large"},
+      {"endless device", [&] { return readFile("/dev/zero", Links::Refuse, 100); }, "/dev/zero: too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string size;
+    const std::string error = errorOf([&] { size = std::to_string(c.read().size()); });
+    EXPECT_EQ(error == "no error" ? size : error, c.result);
+  }
 }
 
 TEST_F(FilesTest, ReplaceLeavesOnlyTheNewContent) {

@@ -17,6 +17,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A whole tone as play() queues it, in one piece.
+std::vector<std::int16_t> toneSamples(float frequency, float ticks, int sampleRate) {
+  std::vector<std::int16_t> samples(toneSampleCount(ticks, sampleRate));
+  squareWave(frequency, sampleRate, SdlTones::kAmplitude, 0, samples);
+  return samples;
+}
+
 // Changes of sign, counted from the samples alone.
 int signChanges(const std::vector<std::int16_t>& s) {
   int changes = 0;
@@ -41,7 +48,6 @@ TEST(ToneWave, LastsItsTicksAtTheSampleRate) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(toneSampleCount(c.ticks, c.rate), c.samples) << c.ticks << " at " << c.rate;
-    EXPECT_EQ(toneSamples(440, c.ticks, c.rate).size(), c.samples);
   }
 }
 

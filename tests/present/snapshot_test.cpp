@@ -96,7 +96,7 @@ TEST_F(SnapshotTest, TextHasOneTrimmedUtf8LinePerRow) {
   for (int row = 4; row <= 24; ++row) expected += "\n";
   expected += std::string(78, ' ') + "ab\n";
   EXPECT_EQ(text, expected);
-  EXPECT_FALSE(fs::exists(dir / "screen.txt.tmp"));
+  EXPECT_FALSE(fs::exists(dir / "screen.txt.wx42tmp"));
 }
 
 TEST_F(SnapshotTest, TextOfTheGraphicsScreenDropsCellsDrawnOver) {
@@ -170,11 +170,23 @@ TEST_F(SnapshotTest, FailureNamesTheFileAndLeavesNoTemporary) {
   } catch (const PlatformError& e) {
     EXPECT_EQ(std::string(e.what()), missing + ": No such file or directory");
   }
-  // The final name is a directory: writing works, the rename cannot.
+  // The final name is a directory: no snapshot can take its place.
   fs::create_directories(dir / "taken.png");
   fs::create_directories(dir / "taken.png" / "inside");
   EXPECT_THROW(writeSnapshot(console, file("taken.png")), PlatformError);
-  EXPECT_FALSE(fs::exists(dir / "taken.png.tmp"));
+  EXPECT_FALSE(fs::exists(dir / "taken.png.wx42tmp"));
+}
+
+// A snapshot named by a link (to another disk, say) lands behind the link,
+// which stays.
+TEST_F(SnapshotTest, GoesThroughALinkAtItsName) {
+  fs::create_directories(dir / "elsewhere");
+  std::ofstream(dir / "elsewhere" / "s.txt") << "an older snapshot";
+  fs::create_symlink(dir / "elsewhere" / "s.txt", dir / "s.txt");
+  console.print("one");
+  writeSnapshot(console, file("s.txt"));
+  EXPECT_TRUE(fs::is_symlink(dir / "s.txt"));
+  EXPECT_EQ(readFile(dir / "elsewhere" / "s.txt").substr(0, 4), "one\n");
 }
 
 }  // namespace

@@ -31,10 +31,9 @@ std::uint32_t rgb(int colour) {
   return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
 }
 
-// The snapshot's picture (an independent drawing of the screen model) scaled
-// up pixel by pixel.
+// The snapshot's picture scaled up pixel by pixel.
 std::vector<std::uint32_t> scaledSnapshot(const Console& console, int scale) {
-  const SnapshotImage image = snapshotImage(console);
+  const ScreenImage image = snapshotImage(console);
   std::vector<std::uint32_t> out(static_cast<std::size_t>(image.width) * scale * image.height * scale);
   for (int y = 0; y < image.height * scale; ++y)
     for (int x = 0; x < image.width * scale; ++x)
@@ -43,10 +42,13 @@ std::vector<std::uint32_t> scaledSnapshot(const Console& console, int scale) {
   return out;
 }
 
+// The whole window's picture in one piece.
 std::vector<std::uint32_t> render(const Console& console, int scale, bool blinkOn) {
   std::vector<std::uint32_t> out(static_cast<std::size_t>(frameWidth(console, scale)) *
                                  frameHeight(console, scale));
-  renderFrame(console, scale, blinkOn, out.data());
+  ScreenImage image;
+  windowImage(console, blinkOn, image);
+  scaleRows(image, scale, 0, image.height, out.data());
   return out;
 }
 
@@ -203,6 +205,11 @@ TEST(WindowKeys, TypedTextBecomesCodePage437Keys) {
       {"a\xE2\x82\xAC" "b", {'a', 'b'}},
       {"\x01", {}},                      // control characters are not text
       {"\xE2\x98\xBA", {}},              // ☺ stands for 0x01 in the code page
+      // What is no UTF-8 types nothing, and spoils nothing after it.
+      {"\xE4x", {'x'}},
+      {"\xC3x\xC3", {'x'}},
+      {"\xC0\xB1", {}},                  // an overlong "1"
+      {"\x80\xBFy", {'y'}},
   };
   for (const Case& c : cases) EXPECT_EQ(windowTextKeys(c.utf8), c.expected) << c.utf8;
 }

@@ -45,6 +45,13 @@ class RamDriveTest : public test::TempDirTest {
   void periods(int from, int to) {
     for (int p = from; p <= to; ++p) period(static_cast<float>(p));
   }
+  // The end of an acquisition call as the acquisition ends it; returns whether
+  // the automatic copy was due.
+  bool acquisitionCall() {
+    if (!countAcquisitionCall(counters, settings)) return false;
+    safetyCopy(recording, settings);
+    return true;
+  }
   static std::string line(int number) {
     std::string mean = std::to_string(number) + ".0";
     return "04-23-1996  12:00:00" + std::string(7 - mean.size(), ' ') + mean + "   0.0\r\n";
@@ -91,14 +98,14 @@ TEST_F(RamDriveTest, CopyTwiceGivesTheSameCopyAndLeavesTheCountAlone) {
 }
 
 TEST_F(RamDriveTest, AutomaticCopyAtThe360thCallCountingTheStartUpValueSet) {
-  countAcquisitionCall(counters, recording, settings);  // the start-up value set
+  EXPECT_FALSE(acquisitionCall());  // the start-up value set
   for (int p = 1; p <= 358; ++p) {
-    countAcquisitionCall(counters, recording, settings);  // acquisition of period p
+    EXPECT_FALSE(acquisitionCall());  // acquisition of period p
     period(static_cast<float>(p));
   }
   EXPECT_EQ(contentOf("96042314.dat"), "");  // held for the run, empty until the first copy
   EXPECT_EQ(counters.safetyCopyCount, 359);
-  countAcquisitionCall(counters, recording, settings);  // period 359, before its line
+  EXPECT_TRUE(acquisitionCall());  // period 359, before its line
   EXPECT_EQ(counters.safetyCopyCount, 0);
   EXPECT_EQ(contentOf("96042314.dat"), lines(1, 358));
 }
@@ -111,7 +118,7 @@ TEST_F(RamDriveTest, WithoutRamDriveOrRecordingTheCountGoesOnAndNeverCopies) {
     start();
     period(1);
     counters.safetyCopyCount = 0;
-    for (int i = 0; i < 800; ++i) countAcquisitionCall(counters, recording, settings);
+    for (int i = 0; i < 800; ++i) EXPECT_FALSE(acquisitionCall());
     EXPECT_EQ(counters.safetyCopyCount, 800);
     EXPECT_FALSE(safetyCopy(recording, settings));
   }
@@ -230,7 +237,7 @@ TEST_F(RamDriveTest, AFailedLastCopyLeavesTheLinesForTheNextStart) {
   } catch (const PlatformError& e) {
     EXPECT_EQ(std::string(e.what()), "disk/96042314.dat: No such file or directory");
   }
-  EXPECT_NO_THROW(finalCopy(recording));  // the end hook after "s" tries no more
+  EXPECT_NO_THROW(finalCopy(recording));  // the program's last step after "s" tries no more
   EXPECT_EQ(contentOf("ramfile"), lines(1, 4));
   EXPECT_TRUE(exists("ramfile.datafile"));
   recording = {};
@@ -247,7 +254,7 @@ TEST_F(RamDriveTest, AFailedLastCopyLeavesTheLinesForTheNextStart) {
 TEST_F(RamDriveTest, NothingToCopyBeforeTheRunsFirstLine) {
   EXPECT_FALSE(safetyCopy(recording, settings));  // "z"
   counters.safetyCopyCount = 359;
-  EXPECT_NO_THROW(countAcquisitionCall(counters, recording, settings));
+  EXPECT_NO_THROW(acquisitionCall());
   EXPECT_EQ(counters.safetyCopyCount, 0);
   console.textScreen();
   EXPECT_THROW(transferAndExit(console, recording, settings), ProgramEnd);  // "s"

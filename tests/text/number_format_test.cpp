@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
 #include <limits>
 #include <vector>
 
@@ -82,6 +88,63 @@ TEST(NumberFormat, Pictures) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(formatPicture(c.value, c.picture), c.expected) << c.picture << " " << c.value;
+  }
+}
+
+// The picture worked out the slow, obvious way: the float's exact decimal
+// expansion, rounded on its digits (a 5 and anything after it goes up).
+std::string referencePicture(float value, const std::string& picture) {
+  const std::size_t pointAt = picture.find('.');
+  const std::size_t decimals = pointAt == std::string::npos ? 0 : picture.size() - pointAt - 1;
+  const std::size_t intPositions = pointAt == std::string::npos ? picture.size() : pointAt;
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.200f", std::fabs(static_cast<double>(value)));
+  std::string text = buf;
+  const std::size_t point = text.find('.');
+  std::string digits = text.substr(0, point) + text.substr(point + 1);
+  std::size_t keep = point + decimals;
+  const bool up = digits[keep] >= '5';
+  digits.resize(keep);
+  if (up) {
+    std::size_t i = keep;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits.insert(digits.begin(), '1');
+      ++keep;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  std::string intPart = digits.substr(0, digits.size() - decimals);
+  intPart.erase(0, std::min(intPart.find_first_not_of('0'), intPart.size() - 1));
+  std::string body = (value < 0 ? "-" : "") + intPart;
+  if (pointAt != std::string::npos) body += "." + digits.substr(digits.size() - decimals);
+  if (intPart.size() + (value < 0 ? 1 : 0) > intPositions) return "%" + body;
+  return std::string(picture.size() > body.size() ? picture.size() - body.size() : 0, ' ') + body;
+}
+
+TEST(NumberFormat, PicturesRoundLikeTheExactDecimalExpansion) {
+  const std::vector<std::string> pictures = {"##", "###", "####", "#####", "#.##", "###.#", "####.#", "#####.#",
+                                             "###.##", "#.######", "#.#########"};
+  std::vector<float> values = {0.05f, 0.15f, 0.25f, 0.35f, 0.45f, 2.5f, 3.5f, 0.005f, 0.125f, 99999.95f,
+                               1e-30f, 1.5e-8f, 4.2949673e9f, 9.2233720e18f, 1e19f, 3.4e38f};
+  std::mt19937 random(42);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  std::uniform_real_distribution<float> station(-2000.0f, 2000.0f);
+  for (int i = 0; i < 4000; ++i) {
+    std::uint32_t b = bits(random);
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    if (std::isfinite(f)) values.push_back(f);
+    values.push_back(station(random));
+    // Exact halves at each number of decimals.
+    values.push_back(static_cast<float>(static_cast<int>(station(random) * 8)) / 8.0f);
+  }
+  for (const float v : values) {
+    for (const auto& picture : pictures) {
+      ASSERT_EQ(formatPicture(v, picture), referencePicture(v, picture)) << picture << " " << v;
+      ASSERT_EQ(formatPicture(-v, picture), referencePicture(-v, picture)) << picture << " " << -v;
+    }
   }
 }
 

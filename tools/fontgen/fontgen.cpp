@@ -12,6 +12,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/cp437.h"
@@ -85,12 +86,11 @@ Font readPsf(const std::string& path) {
         std::uint8_t b = d.at(at);
         if (b == 0xFF) { ++at; break; }
         if (b == 0xFE) { inSequence = true; ++at; continue; }
-        char32_t cp = b;
-        int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-        if (extra) cp = b & (0x3F >> extra);
-        ++at;
-        for (int k = 0; k < extra; ++k) cp = (cp << 6) | (d.at(at++) & 0x3F);
-        if (!inSequence) font.byCodePoint.emplace(cp, g);
+        const wx::Utf8Char c =
+            wx::decodeUtf8(std::string_view(reinterpret_cast<const char*>(d.data()) + at, d.size() - at));
+        if (c.kind != wx::Utf8Char::Kind::Whole) throw std::runtime_error(path + ": broken Unicode table");
+        at += c.length;
+        if (!inSequence) font.byCodePoint.emplace(c.codePoint, g);
       }
     }
   }

@@ -34,7 +34,8 @@ constexpr double kByteSeconds = 10.0 / 2400.0;  // start bit, 8 data bits, stop 
 constexpr double kSetSeconds = 0.5;
 constexpr double kStallSeconds = 1.0;
 constexpr double kShortestSleep = 0.002;  // a shorter sleep is not kept on a busy machine
-constexpr double kRoomWaitSeconds = 1.0;
+constexpr int kRoomPollMilliseconds = 1000;  // looks at the device again after this
+constexpr double kNoReaderSeconds = 0.1;
 constexpr double kShortestPause = 0.15;
 constexpr double kReaderSettleSeconds = 0.2;
 constexpr double kTakenWaitSeconds = 30;  // readers look for 0.1 s without a byte
@@ -46,8 +47,8 @@ const char* const kUsage =
     "the terminal's device path as the first line on standard output.\n"
     "\n"
     "  --link PATH         put a symbolic link to the device at PATH (removed at the end)\n"
-    "  --rate F            pace F times as fast (default 1: two value sets a second,\n"
-    "                      bytes at 2400 baud); above 1 a byte waits up to a second\n"
+    "  --rate F            pace F times as fast, 0.001 to 1000 (default 1: two value\n"
+    "                      sets a second, bytes at 2400 baud); above 1 a byte waits\n"
     "                      for room in a full receive buffer instead of being lost;\n"
     "                      where the pause between value sets would fall below 0.15 s\n"
     "                      (above about 3), they go out in groups with that pause\n"
@@ -68,7 +69,8 @@ const char* const kUsage =
     "  --hangup-after N    after N value sets the device goes away: a new one takes its\n"
     "                      place at the link, then the old one is closed; the next\n"
     "                      value set is lost in the change\n"
-    "  --help              this text\n";
+    "  --help              this text\n"
+    "  --version           the version\n";
 
 volatile sig_atomic_t stopRequested = 0;
 
@@ -89,8 +91,15 @@ struct Options {
 };
 
 [[noreturn]] void usageError(const std::string& message) {
-  std::fprintf(stderr, "stationsim: %s\n%s", message.c_str(), kUsage);
+  std::fprintf(stderr, "stationsim: %s; try --help\n", message.c_str());
   std::exit(2);
+}
+
+// A bound as one would write it: 0.001, 1000, 4294967295.
+std::string shown(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", v);
+  return text;
 }
 
 double number(const std::string& option, const char* text, double low, double high) {
@@ -98,8 +107,7 @@ double number(const std::string& option, const char* text, double low, double hi
   errno = 0;
   const double v = std::strtod(text, &end);
   if (errno != 0 || end == text || *end != '\0' || !(v >= low && v <= high))
-    usageError(option + ": \"" + text + "\" is not a number from " + std::to_string(low) + " to " +
-               std::to_string(high));
+    usageError(option + ": \"" + text + "\" is not a number from " + shown(low) + " to " + shown(high));
   return v;
 }
 
@@ -117,11 +125,19 @@ Options parse(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       std::exit(0);
     }
+    if (a == "--version") {
+      std::printf("stationsim %s\n", WX_VERSION);
+      std::exit(0);
+    }
     if (a == "--wait-reader") {
       o.waitReader = true;
       continue;
     }
-    if (i + 1 >= argc) usageError("unknown option or missing value: " + a);
+    static const char* const kWithValue[] = {"--link", "--rate",    "--seed",  "--count",   "--bytes-all",   "--replay",
+                                             "--lose", "--corrupt", "--noise", "--silence", "--hangup-after"};
+    if (std::find(std::begin(kWithValue), std::end(kWithValue), a) == std::end(kWithValue))
+      usageError("unknown option \"" + a + "\"");
+    if (i + 1 >= argc) usageError(a + ": needs a value");
     const char* v = argv[++i];
     if (a == "--link") o.link = v;
     else if (a == "--rate") o.rate = number(a, v, 0.001, 1000);
@@ -139,8 +155,6 @@ Options parse(int argc, char** argv) {
       if (at == std::string::npos) usageError("--silence: expected SECONDS@SETS, got \"" + s + "\"");
       o.silenceSeconds = number(a, s.substr(0, at).c_str(), 0, 86400);
       o.silenceEvery = whole(a, s.substr(at + 1).c_str(), 1, 1L << 40);
-    } else {
-      usageError("unknown option: " + a);
     }
   }
   if (o.bytesAll >= 0 && !o.replay.empty()) usageError("--bytes-all and --replay exclude each other");
@@ -369,28 +383,36 @@ class Station {
   }
 
   // At the station's own pace a byte that finds the receiver's buffer full is
-  // lost, as on a real line. At a faster pace it waits (up to a second) for
-  // room: a reader held up for a few milliseconds by a busy machine would
-  // otherwise lose what at the station's pace is many seconds, and the bytes
-  // lost would tear value sets apart.
+  // lost, as on a real line. At a faster pace it waits for room: a reader held
+  // up for a few milliseconds by a busy machine would otherwise lose what at
+  // the station's pace is many seconds, and the bytes lost would tear value
+  // sets apart. The wait sleeps in poll, so a station nobody reads costs no
+  // processor time; a reader that comes back gets every byte in order.
   void flush() {
     std::size_t done = 0;
-    const double giveUp = now() + (o_.rate > 1 ? kRoomWaitSeconds : 0);
     while (done < pending_.size() && !stopRequested) {
       const ssize_t n = ::write(pty_.master, pending_.data() + done, pending_.size() - done);
       if (n > 0) {
         done += static_cast<std::size_t>(n);
       } else if (n < 0 && errno == EINTR) {
         continue;
-      } else if (n < 0 && errno == EAGAIN && now() < giveUp) {
-        pollfd room{pty_.master, POLLOUT, 0};
-        ::poll(&room, 1, 10);
+      } else if (n < 0 && errno == EAGAIN && o_.rate > 1) {
+        waitForRoom();
       } else {
         lostBytes_ += pending_.size() - done;
         break;
       }
     }
     pending_.clear();
+  }
+
+  // Returns when the device has room, a signal came, or after a while without
+  // a reader: poll reports a hang-up at once while no one has the device open
+  // (once someone had), so then it looks again a little later.
+  void waitForRoom() {
+    pollfd room{pty_.master, POLLOUT, 0};
+    const int r = ::poll(&room, 1, kRoomPollMilliseconds);
+    if (r > 0 && (room.revents & POLLHUP) && !(room.revents & POLLOUT)) sleepUntil(now() + kNoReaderSeconds);
   }
 
   // The device goes away as a USB adapter does when it re-enumerates: the new

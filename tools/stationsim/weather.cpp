@@ -13,12 +13,19 @@
 //   7    u Akku            battery U                     U / 0.138 V         90-100
 //   8    d Druck           pressure p at the station     1.6 (p - 900 hPa)   72-136
 //   9, 10                  fixed by the station          170 (now and then 171), 85
-//   11                     anemometer pulses             about 2 per m/s     0-20
+//   11                     anemometer revolutions        since the last set  0-1
 //   12                     set counter                   counts, wraps
 //   13, 14                 unused                        0, 255
 //
 // From one value set to the next no position but the wind direction moves by
 // more than a few steps, so the receiver's plausibility test passes them.
+//
+// The recorder turns the revolutions of a period into revolutions a minute,
+// 120 times their mean per value set, and by the default anemometer answer it
+// shows and charts that number as it is, on a chart that reaches 10 (19.8 at
+// the screen top). So the anemometer turns at 0-11 revolutions a minute: calm
+// at night, a breeze in the afternoon. (In m/s, answer 1, that is a calm of
+// up to 0.23 m/s: both answers cannot fit one chart, and the default comes first.)
 #include "weather.h"
 
 #include <algorithm>
@@ -70,7 +77,8 @@ ValueSet Weather::next() {
   humidityDrift_ = walk(humidityDrift_, 0.01, -10, 10);
   pressureDrift_ = walk(pressureDrift_, 0.002, -10, 10);
   cloudCover_ = walk(cloudCover_, 0.003, 0, 1);
-  windSpeed_ = walk(windSpeed_, 0.15, 0, 10);
+  windDrift_ = walk(windDrift_, 0.01, -2.5, 2.5);
+  gust_ = walk(gust_, 0.05, -1.5, 1.5);
   windDirection_ = std::fmod(walk(windDirection_, 3.0, -1e9, 1e9) + 360.0, 360.0);
 
   // Coldest near 03:00, warmest near 15:00.
@@ -86,7 +94,12 @@ ValueSet Weather::next() {
   const double elevation = std::sin(day - kPi / 2);  // above 0 from 06:00 to 18:00
   const double decades = std::max(0.0, std::min(5.0, 5 * (elevation + 0.1) / 0.6) - cloudCover_);
   const double battery = 12.6 + 1.2 * std::clamp(decades / 4, 0.0, 1.0);
-  const double pulses = std::min(20.0, 2 * windSpeed_ * uniform(0.8, 1.2));
+  // Windiest near 15:00, calmest near 03:00, in revolutions a minute.
+  const double wind = std::clamp(4 + 3 * std::sin(day - 2 * kPi * 9 / 24) + windDrift_ + gust_, 0.0, 12.0);
+  // A whole revolution is counted in the set in which it ends.
+  revolutions_ += wind * kSetSeconds / 60;
+  const double pulses = std::floor(revolutions_);
+  revolutions_ -= pulses;
 
   // Half a step of noise, so a byte flickers between neighbours as a
   // converter's does; the converter truncates to its step.

@@ -29,7 +29,9 @@ class Weather {
   double humidityDrift_ = 0;
   double pressureDrift_ = 0;
   double windDirection_;         // degrees
-  double windSpeed_ = 3;         // m/s
+  double windDrift_ = 0;         // revolutions a minute: the day's wind on top of the daily curve
+  double gust_ = 0;              // and its faster changes
+  double revolutions_ = 0;       // of the anemometer, the part turned since the last whole one
   double cloudCover_ = 0.2;      // 0 clear .. 1 overcast
 };
 

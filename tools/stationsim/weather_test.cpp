@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace stationsim {
@@ -15,7 +16,7 @@ TEST(Weather, StaysInItsRangesAndMovesSlowlyOverADay) {
   };
   // Positions 1-14 as the model's table gives them.
   const Range ranges[14] = {{56, 114}, {72, 198}, {77, 88}, {0, 251}, {0, 255}, {109, 115}, {90, 100},
-                            {71, 137}, {170, 171}, {85, 85},  {0, 20},  {0, 255}, {0, 0},   {255, 255}};
+                            {71, 137}, {170, 171}, {85, 85},  {0, 1},   {0, 255}, {0, 0},   {255, 255}};
   for (std::uint32_t seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
     Weather w(seed, 0);
@@ -41,6 +42,34 @@ TEST(Weather, DaylightFollowsTheClock) {
   Weather noon(7, 12.0);
   EXPECT_EQ(night.next()[4], 0);
   EXPECT_GT(noon.next()[4], 150);
+}
+
+// By the default anemometer answer the recorder charts revolutions a minute,
+// 120 times the mean of position 11, on a scale up to 10 that the screen top
+// cuts at 19.8: the simulated wind must fit it, and blow harder by day.
+TEST(Weather, WindFitsTheChartOfTheDefaultAnemometerAndFollowsTheDay) {
+  constexpr int kPeriodSets = 480;  // four minutes, the default period
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    Weather w(seed, 0);
+    int periods = 0, onScale = 0;
+    double afternoon = 0, night = 0;  // revolutions a minute summed over 13-17 h and 01-05 h
+    int afternoonPeriods = 0, nightPeriods = 0;
+    for (int p = 0; p < 2 * 24 * 15; ++p) {
+      int pulses = 0;
+      for (int n = 0; n < kPeriodSets; ++n) pulses += w.next()[10];
+      const double shown = pulses * 60.0 / (kPeriodSets * 0.5);
+      const double hour = std::fmod(p * 4 / 60.0, 24.0);
+      ASSERT_LE(shown, 19.8) << "period " << p;
+      ++periods;
+      if (shown <= 10) ++onScale;
+      if (hour >= 13 && hour < 17) afternoon += shown, ++afternoonPeriods;
+      if (hour >= 1 && hour < 5) night += shown, ++nightPeriods;
+    }
+    EXPECT_GE(onScale, periods * 95 / 100);
+    EXPECT_GT(afternoon / afternoonPeriods, night / nightPeriods + 3);
+    EXPECT_GT(afternoon / afternoonPeriods, 3);
+  }
 }
 
 }  // namespace

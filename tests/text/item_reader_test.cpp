@@ -1,12 +1,10 @@
-#include "os/text_file.h"
+#include "text/item_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -14,8 +12,6 @@
 
 namespace wx {
 namespace {
-
-namespace fs = std::filesystem;
 
 // One expected read: a number, or a text.
 using Item = std::variant<float, std::string>;
@@ -145,58 +141,7 @@ TEST(ItemReader, SurvivesArbitraryBytes) {
   }
 }
 
-class TextFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("wx_text_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  void put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-  std::string get(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  fs::path dir_;
-};
-
-TEST_F(TextFiles, OpenReadsTheFile) {
-  put("kty.tab", "1.5,2\r\n3");
-  ItemReader reader = ItemReader::open(path("kty.tab"));
-  EXPECT_EQ(reader.name(), path("kty.tab"));
-  EXPECT_EQ(reader.readNumber("a"), 1.5f);
-  EXPECT_EQ(reader.readNumber("b"), 2.0f);
-  EXPECT_EQ(reader.readNumber("c"), 3.0f);
-}
-
-TEST_F(TextFiles, MissingFileNamesTheFileAndTheReason) {
-  const std::string missing = path("lux.tab");
-  try {
-    ItemReader::open(missing);
-    FAIL();
-  } catch (const PlatformError& e) {
-    EXPECT_EQ(e.what(), missing + ": No such file or directory");
-  }
-  EXPECT_THROW(readLines(missing), PlatformError);
-  try {
-    readLines(dir_.string());  // a directory opens but cannot be read
-    FAIL();
-  } catch (const PlatformError& e) {
-    EXPECT_EQ(e.what(), dir_.string() + ": Is a directory");
-  }
-}
-
-TEST_F(TextFiles, ReadLines) {
+TEST(SplitLines, EndsLinesAtCrLfOrLf) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
@@ -210,54 +155,7 @@ TEST_F(TextFiles, ReadLines) {
       {"last without end", {"last without end"}},
       {"x\ry\r\n", {"x\ry"}},
   };
-  for (const auto& c : cases) {
-    put("temp", c.bytes);
-    EXPECT_EQ(readLines(path("temp")), c.lines) << c.bytes;
-  }
-}
-
-TEST_F(TextFiles, WriterCreatesEmptiesAndAppends) {
-  put("d.dat", "old content\r\n");
-  {
-    TextFileWriter w(path("d.dat"), TextFileWriter::Mode::Create);
-    w.write("04-23-1996");
-    w.writeLine("  14:07:55");
-    w.close();
-  }
-  EXPECT_EQ(get("d.dat"), "04-23-1996  14:07:55\r\n");
-  {
-    TextFileWriter w(path("d.dat"), TextFileWriter::Mode::Append);
-    w.writeLine("");
-    w.writeLine("second");
-    w.close();
-    w.close();  // a second close does nothing
-  }
-  EXPECT_EQ(get("d.dat"), "04-23-1996  14:07:55\r\n\r\nsecond\r\n");
-  {
-    TextFileWriter w(path("new.dat"), TextFileWriter::Mode::Append);
-    w.writeLine("x");
-  }  // closed by the destructor
-  EXPECT_EQ(get("new.dat"), "x\r\n");
-}
-
-TEST_F(TextFiles, WriterErrorsNameTheFile) {
-  const std::string noDir = path("missing/d.dat");
-  try {
-    TextFileWriter w(noDir, TextFileWriter::Mode::Create);
-    FAIL();
-  } catch (const PlatformError& e) {
-    EXPECT_EQ(e.what(), noDir + ": No such file or directory");
-  }
-  // A full disk shows when the buffered line reaches the device.
-  TextFileWriter full("/dev/full", TextFileWriter::Mode::Append);
-  full.writeLine("line");
-  try {
-    full.close();
-    FAIL();
-  } catch (const PlatformError& e) {
-    EXPECT_EQ(e.what(), std::string("/dev/full: No space left on device"));
-  }
-  EXPECT_THROW(full.write("after close"), PlatformError);
+  for (const auto& c : cases) EXPECT_EQ(splitLines(c.bytes), c.lines) << c.bytes;
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The period value table, cell by cell.
-#include "recording/value_table.h"
+#include "display/value_table.h"
 
 #include <cmath>
 #include <string_view>
 
 #include "display/geometry.h"
+#include "display/wind_rose.h"
 #include "text/number_format.h"
 
 namespace wx {
@@ -21,14 +22,9 @@ void printAt(Console& console, float row, float column, std::string_view text) {
   console.print(text);
 }
 
-// Steps shared by the end of a period and the repaint, up to the line write.
-// Returns the time of day shown and the rejection share of the period.
-struct TableShown {
-  std::string timeText;
-  float rejectionShare = 0;
-};
+}  // namespace
 
-TableShown showTable(PeriodOutputContext& ctx) {
+TableShown showValueTable(const ValueTableContext& ctx) {
   Console& con = ctx.console;
   const SessionSettings& s = ctx.settings;
   const ChannelTable& ch = ctx.channels;
@@ -47,7 +43,7 @@ TableShown showTable(PeriodOutputContext& ctx) {
     }
   }
 
-  if (ctx.clearWindDisplay) ctx.clearWindDisplay();
+  clearWindDisplay(con);
 
   TableShown shown;
   shown.timeText = ctx.clock.timeOfDay();
@@ -101,7 +97,9 @@ TableShown showTable(PeriodOutputContext& ctx) {
   return shown;
 }
 
-void showPoorReception(PeriodOutputContext& ctx) {
+namespace {
+
+void showPoorReception(const ValueTableContext& ctx) {
   ctx.console.setColour(13);
   printAt(ctx.console, kTableDerivedRow, 70, formatFree(ctx.poorReceptionPeriods));
 }
@@ -117,18 +115,14 @@ int directionSector(float degrees) {
   return 1;
 }
 
-void endOfPeriodOutput(PeriodOutputContext& ctx) {
-  TableShown shown = showTable(ctx);
-  writePeriodLine(ctx.recording, ctx.periodCount, shown.timeText, ctx.clock, ctx.settings, ctx.channels,
-                  ctx.measurement);
+void countPoorReception(const ValueTableContext& ctx, const TableShown& shown) {
   // The first five periods settle the link and never count as poor.
   if (ctx.periodCount > 5 && shown.rejectionShare > 50) ctx.poorReceptionPeriods += 1;
   showPoorReception(ctx);
-  showRecordingNotice(ctx.console, ctx.recording);
 }
 
-void repaintPeriodValues(PeriodOutputContext& ctx) {
-  showTable(ctx);
+void repaintPeriodValues(const ValueTableContext& ctx) {
+  showValueTable(ctx);
   showPoorReception(ctx);
 }
 

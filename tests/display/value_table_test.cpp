@@ -1,21 +1,21 @@
-#include "recording/value_table.h"
+#include "display/value_table.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
-#include "recording/temp_dir.h"
 #include "support/fakes.h"
 
 namespace wx {
 namespace {
 
 // A station with temperature (1), pressure (2), humidity (3) and wind direction
-// (4), recording straight to "96042314.dat".
-class ValueTableTest : public test::TempDirTest {
+// (4).
+class ValueTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
     console.graphicsScreen();
     clock.day = "04-23-1996";
     clock.time = "14:07:55";
@@ -41,25 +41,28 @@ class ValueTableTest : public test::TempDirTest {
     counters.attemptsInPeriod = 480;
     counters.rejectedInPeriod = 5;
     periodCount = 1;
-    std::vector<std::string> notices;
-    recording = startRecording(settings, {"", "shm"}, false, notices);
   }
 
-  PeriodOutputContext context() {
-    return {console,  clock,    settings,     channels, parameters, m, counters, pressure, periodCount,
-            poorReception, recording, [this] {
-              ++windClears;
-              screenAtClear = at(57, 22, 3) + "|" + at(53, 57, 8);
-            }};
+  ValueTableContext context() {
+    return {.console = console,
+            .clock = clock,
+            .settings = settings,
+            .channels = channels,
+            .parameters = parameters,
+            .measurement = m,
+            .counters = counters,
+            .pressure = pressure,
+            .periodCount = periodCount,
+            .poorReceptionPeriods = poorReception};
   }
-  void output() {
-    auto ctx = context();
-    endOfPeriodOutput(ctx);
+  // The table's part of the end of a period; the period's line would come
+  // between the two.
+  TableShown output() {
+    const TableShown shown = showValueTable(context());
+    countPoorReception(context(), shown);
+    return shown;
   }
-  void repaint() {
-    auto ctx = context();
-    repaintPeriodValues(ctx);
-  }
+  void repaint() { repaintPeriodValues(context()); }
   std::string at(int row, int column, int width) const { return console.rowText(row).substr(column - 1, width); }
   int colourAt(int row, int column) const { return console.cell(row, column).fg; }
 
@@ -73,13 +76,11 @@ class ValueTableTest : public test::TempDirTest {
   PressureHistory pressure;
   float periodCount = 0;
   float poorReception = 0;
-  RecordingState recording;
-  int windClears = 0;
-  std::string screenAtClear;
 };
 
-TEST_F(ValueTableTest, EndOfPeriodShowsEveryCellAndWritesTheLine) {
-  output();
+TEST_F(ValueTableTest, EndOfPeriodShowsEveryCellAndBlanksTheWindRose) {
+  console.circle(610, 444, 29, 15);
+  const TableShown shown = output();
   struct Cell {
     int row, column;
     std::string text;
@@ -101,9 +102,11 @@ TEST_F(ValueTableTest, EndOfPeriodShowsEveryCellAndWritesTheLine) {
     EXPECT_EQ(colourAt(c.row, c.column + static_cast<int>(c.text.size()) - 1), c.colour);
   }
   EXPECT_EQ(at(59, 8, 6), "      ");  // no tendency yet
-  EXPECT_EQ(windClears, 1);
-  EXPECT_EQ(screenAtClear, "SSW|        ");  // after the direction, before the time
-  EXPECT_EQ(contentOf("96042314.dat"), "04-23-1996  14:07:55   15.0  950.0   80.0  200.0   3.5\r\n");
+  for (int y = 413; y < 480; ++y) {
+    for (int x = 581; x < 640; ++x) ASSERT_EQ(console.pixel(x, y), 0) << x << "," << y;
+  }
+  EXPECT_EQ(shown.timeText, "14:07:55");  // the period's line carries the time shown
+  EXPECT_FLOAT_EQ(shown.rejectionShare, 5 * 100.0f / 480);
 }
 
 TEST_F(ValueTableTest, DirectionNameBySector) {
@@ -167,15 +170,13 @@ TEST_F(ValueTableTest, SultryVapourPressureInYellow) {
   }
 }
 
-TEST_F(ValueTableTest, WindSpeedOffBlanksItsCellAndWritesTheMarker) {
+TEST_F(ValueTableTest, WindSpeedOffBlanksItsCell) {
   output();
   EXPECT_EQ(at(59, 68, 5), "  3.5");
   settings.measureWindSpeed = false;
   periodCount = 2;
   output();
   EXPECT_EQ(at(59, 68, 5), "     ");
-  EXPECT_FLOAT_EQ(m.windSpeed, -99.9f);
-  EXPECT_EQ(contentOf("96042314.dat").substr(56), "04-23-1996  14:07:55   15.0  950.0   80.0  200.0 -99.9\r\n");
 }
 
 TEST_F(ValueTableTest, CellsOfMissingChannelsAreSkipped) {
@@ -206,23 +207,7 @@ TEST_F(ValueTableTest, PoorReceptionCountsFromTheSixthPeriod) {
   EXPECT_EQ(colourAt(57, 71), 13);
 }
 
-TEST_F(ValueTableTest, LineCarriesTheDateOfTheWriteWithTheTimeShown) {
-  // The date changes between the table's reading of the time and the line write.
-  struct MidnightClock : test::FakeClock {
-    std::string timeOfDay() override {
-      day = "04-24-1996";
-      return "23:59:59";
-    }
-  } midnight;
-  midnight.day = "04-23-1996";
-  PeriodOutputContext ctx{console,     midnight, settings, channels,  parameters, m, counters, pressure,
-                          periodCount, poorReception, recording, [] {}};
-  endOfPeriodOutput(ctx);
-  EXPECT_EQ(at(53, 57, 8), "23:59:59");
-  EXPECT_EQ(contentOf("96042314.dat").substr(0, 20), "04-24-1996  23:59:59");
-}
-
-TEST_F(ValueTableTest, RepaintInMidPeriodShowsTheRunningCountsAndRecordsNothing) {
+TEST_F(ValueTableTest, RepaintInMidPeriodShowsTheRunningCountsAndCountsNothing) {
   periodCount = 7;
   poorReception = 1;
   counters.rejectedInPeriod = 9;
@@ -233,8 +218,6 @@ TEST_F(ValueTableTest, RepaintInMidPeriodShowsTheRunningCountsAndRecordsNothing)
   EXPECT_EQ(at(55, 59, 3), " 7 ");
   EXPECT_EQ(at(57, 70, 3), " 1 ");
   EXPECT_EQ(poorReception, 1);
-  EXPECT_EQ(contentOf("96042314.dat"), "");  // a repaint writes no line
-  EXPECT_FALSE(recording.lineWritten);
 }
 
 // Means past the float range reach the table as -99.9 (the averaging marks

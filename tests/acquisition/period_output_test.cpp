@@ -1,0 +1,97 @@
+// The output at the end of a period as the program wires it: the value table,
+// then the period's line with the time the table shows, then the reception count.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "acquisition/dialog.h"
+#include "acquisition/wiring.h"
+#include "recording/temp_dir.h"
+#include "support/fake_platform.h"
+
+namespace wx::test {
+namespace {
+
+// Temperature (1), pressure (2), humidity (3) and wind direction (4), recorded
+// straight to "96042314.dat".
+class PeriodOutput : public TempDirTest, public FakePlatform {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    console.graphicsScreen();
+    clock.day = "04-23-1996";
+    clock.time = "14:07:55";
+    SessionSettings& s = run.settings;
+    s.dataFileName = "96042314.dat";
+    s.averagingCount = 480;
+    s.measureWindSpeed = true;
+    s.measureWindDirection = true;
+    s.stationHeight = 460;
+    s.windSpeedColour = 12;
+    fillDirectionNames(s);
+    run.channels.channelCount = 4;
+    run.channels.pressureChannel = 2;
+    run.channels.windDirectionChannel = 4;
+    run.parameters.temperatureChannel = 1;
+    run.measurement.channelMean = {0, 15.0f, 950.0f, 80.0f, 200.0f, 0, 0, 0, 0};
+    run.measurement.windSpeed = 3.5f;
+    run.counters.attemptsInPeriod = 10;
+    std::vector<std::string> notices;
+    run.recording = startRecording(s, {"", "shm"}, false, notices);
+  }
+  void period() {
+    run.periodCount += 1;
+    makePeriodOperations(platform).endOfPeriodOutput(run);
+  }
+  std::string at(int row, int column, int width) const { return console.rowText(row).substr(column - 1, width); }
+
+  RunRecord run;
+};
+
+TEST_F(PeriodOutput, ShowsTheTableWritesTheLineCountsPoorReceptionAndTellsTheNotice) {
+  run.recording.notice = "copy failed, will retry";
+  run.recording.noticeChanged = true;
+  const std::pair<float, float> periods[] = {  // rejected of 10, poor periods after
+      {9, 0}, {9, 0}, {9, 0}, {9, 0}, {9, 0}, {6, 1},
+  };
+  for (auto [rejected, poor] : periods) {
+    run.counters.rejectedInPeriod = rejected;
+    period();
+    EXPECT_EQ(run.poorReceptionPeriods, poor) << run.periodCount;
+  }
+  EXPECT_EQ(at(53, 57, 8), "14:07:55");
+  EXPECT_EQ(at(57, 22, 3), "SSW");
+  EXPECT_EQ(at(57, 70, 3), " 1 ");
+  EXPECT_EQ(at(3, 8, 23), "copy failed, will retry");
+  std::string lines;
+  for (int i = 0; i < 6; ++i) lines += "04-23-1996  14:07:55   15.0  950.0   80.0  200.0   3.5\r\n";
+  EXPECT_EQ(contentOf("96042314.dat"), lines);
+}
+
+TEST_F(PeriodOutput, WindSpeedOffBlanksItsCellAndWritesTheMarker) {
+  run.settings.measureWindSpeed = false;
+  period();
+  EXPECT_EQ(at(59, 68, 5), "     ");
+  EXPECT_FLOAT_EQ(run.measurement.windSpeed, -99.9f);
+  EXPECT_EQ(contentOf("96042314.dat"), "04-23-1996  14:07:55   15.0  950.0   80.0  200.0 -99.9\r\n");
+}
+
+TEST_F(PeriodOutput, LineCarriesTheDateOfTheWriteWithTheTimeShown) {
+  // The date changes between the table's reading of the time and the line write.
+  struct MidnightClock : FakeClock {
+    std::string timeOfDay() override {
+      day = "04-24-1996";
+      return "23:59:59";
+    }
+  } midnight;
+  midnight.day = "04-23-1996";
+  Platform atMidnight{console, keyboard, tones, midnight, random, serial, typed};
+  run.periodCount = 1;
+  makePeriodOperations(atMidnight).endOfPeriodOutput(run);
+  EXPECT_EQ(at(53, 57, 8), "23:59:59");
+  EXPECT_EQ(contentOf("96042314.dat").substr(0, 20), "04-24-1996  23:59:59");
+}
+
+}  // namespace
+}  // namespace wx::test
