@@ -6,6 +6,7 @@
 #include "acquisition/dialog.h"
 #include "acquisition/serial_link.h"
 #include "processing/averaging.h"
+#include "display/geometry.h"
 #include "processing/conversion.h"
 #include "recording/ram_drive.h"
 #include "text/number_format.h"
@@ -184,9 +185,9 @@ void showAcceptedSet(RunRecord& run, Platform& p, const AcquisitionOperations& o
   m.lowVoltageMessage.clear();
 
   if (c.setsTotal > 1 && s.averagingCount > 1) {
-    const float top = 396 - 396 * c.setsInPeriod / (s.averagingCount - 1);
-    con.line(0, 396, 0, top, 15);
-    con.line(1, 396, 1, top, 15);
+    const float top = kProgressBottom - kProgressBottom * c.setsInPeriod / (s.averagingCount - 1);
+    con.line(0, kProgressBottom, 0, top, 15);
+    con.line(1, kProgressBottom, 1, top, 15);
   }
 }
 
@@ -258,8 +259,8 @@ bool acquirePeriod(RunRecord& run, Platform& p, const AcquisitionOperations& ops
   const float endTime = p.clock.secondsSinceMidnight();
   finishPeriod(startTime, endTime, m, run.channels, run.parameters, s);
   if (c.setsTotal > 1) {
-    p.console.line(0, 396, 0, 0, 0);
-    p.console.line(1, 396, 1, 0, 0);
+    p.console.line(0, kProgressBottom, 0, 0, 0);
+    p.console.line(1, kProgressBottom, 1, 0, 0);
   }
   if (countAcquisitionCall(c, s)) ops.safetyCopy(run);
   return false;

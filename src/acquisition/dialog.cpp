@@ -8,6 +8,7 @@
 
 #include "config/calibration.h"
 #include "config/station.h"
+#include "display/geometry.h"
 #include "screen/line_input.h"
 
 namespace wx {
@@ -79,8 +80,8 @@ void fillDirectionNames(SessionSettings& settings) {
 
 void setFixedValues(SessionSettings& s) {
   s.hourMarkSign = 1;
-  s.chartCapacity = 544;
-  s.chartScrollStep = 544 - 400;
+  s.chartCapacity = kChartColumns;
+  s.chartScrollStep = kChartScrollColumns;
   s.windCentreX = 610;
   s.windCentreY = 444;
   s.windRadius = 29;

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "base/errors.h"
+#include "processing/measurement.h"
 #include "recording/leftovers.h"
 #include "recording/ram_drive.h"
 #include "text/number_format.h"
@@ -138,7 +139,7 @@ void writePeriodLine(RecordingState& recording, float /*periodNumber*/, const st
   const int count = std::clamp(channels.channelCount, 0, kMaxChannels);
   for (int c = 1; c <= count; ++c) line += formatPicture(measurement.channelMean[c], "#####.#");
   // The marker stays in the record until a period measures the speed again.
-  if (!settings.measureWindSpeed) measurement.windSpeed = -99.9f;
+  if (!settings.measureWindSpeed) measurement.windSpeed = kNoValue;
   line += formatPicture(measurement.windSpeed, "####.#");
   line += "\r\n";
 
