@@ -19,7 +19,7 @@ struct PlatformOptions {
   std::string logPath;       // the event log; empty: standard error when headless, else none
   std::string answersPath;   // the dialog's answers, one line each; empty: typed
   std::optional<std::uint32_t> seed;
-  int scale = 2;             // window scale
+  int scale = 0;             // window scale; 0: the largest up to 2 that fits the screen
   float testRate = 0;        // value sets a second in a test run; 0: unpaced
   float clockRate = 1;       // the program's clock runs this many times as fast
   std::optional<std::int64_t> clockStart;  // seconds since 1970 where the clock starts; empty: now

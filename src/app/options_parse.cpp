@@ -108,7 +108,7 @@ const OptionRule kOptions[] = {
        o.seed = static_cast<std::uint32_t>(wholeNumber(option, v, 0, std::numeric_limits<std::uint32_t>::max(),
                                                        "a whole number from 0 to 4294967295"));
      }},
-    {"--scale", false, "N", "window scale, 1 to 16 (default 2)",
+    {"--scale", false, "N", "window scale, 1 to 16 (default: 2 where it fits the screen, else 1)",
      [](PlatformOptions& o, const std::string& option, const std::string& v) {
        o.scale = static_cast<int>(wholeNumber(option, v, 1, 16, "a whole number from 1 to 16"));
      }},

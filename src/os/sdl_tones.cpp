@@ -1,6 +1,5 @@
 #include "os/sdl_tones.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "os/deadline.h"
+#include "os/sdl_library.h"
 #include "os/waiting.h"
 
 namespace wx {
@@ -78,21 +78,23 @@ void squareWave(float frequency, int sampleRate, std::int16_t amplitude, std::si
 }
 
 std::unique_ptr<SdlTones> SdlTones::open(Waiter* waiter) {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const SdlLibrary* sdl = sdlLibrary();
+  if (!sdl) return nullptr;
+  sdl->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   QuietStandardError quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  if (sdl->initSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   SDL_AudioSpec want{};
   want.freq = 44100;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = kDeviceSamples;
   SDL_AudioSpec have{};
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  const SDL_AudioDeviceID device = sdl->openAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl->quitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  SDL_PauseAudioDevice(device, 0);
+  sdl->pauseAudioDevice(device, 0);
   return std::unique_ptr<SdlTones>(new SdlTones(device, have.freq, waiter));
 }
 
@@ -100,8 +102,9 @@ SdlTones::SdlTones(std::uint32_t device, int sampleRate, Waiter* waiter)
     : device_(device), sampleRate_(sampleRate), waiter_(waiter) {}
 
 SdlTones::~SdlTones() {
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  const SdlLibrary* sdl = sdlLibrary();
+  sdl->closeAudioDevice(device_);
+  sdl->quitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlTones::waitMs(int ms) {
@@ -122,13 +125,14 @@ void SdlTones::play(float frequency, float ticks) {
   const std::size_t total = toneSampleCount(ticks, sampleRate_);
   const auto ahead = static_cast<std::size_t>(kQueueAheadSeconds * sampleRate_);
   std::size_t queued = 0;
+  const SdlLibrary* sdl = sdlLibrary();
   for (;;) {
     while (queued < total) {
-      const std::size_t waiting = SDL_GetQueuedAudioSize(device_) / sizeof(std::int16_t);
+      const std::size_t waiting = sdl->getQueuedAudioSize(device_) / sizeof(std::int16_t);
       if (waiting >= ahead) break;
       chunk_.resize(std::min(total - queued, ahead - waiting));
       squareWave(frequency, sampleRate_, kAmplitude, queued, chunk_);
-      if (SDL_QueueAudio(device_, chunk_.data(), static_cast<Uint32>(chunk_.size() * sizeof(std::int16_t))) != 0) {
+      if (sdl->queueAudio(device_, chunk_.data(), static_cast<Uint32>(chunk_.size() * sizeof(std::int16_t))) != 0) {
         queued = total;  // the device has gone: the tone keeps its time in silence
         break;
       }

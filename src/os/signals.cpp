@@ -116,24 +116,29 @@ bool takeResize() {
   return true;
 }
 
-bool waitFdReadable(int fd, int timeoutMs) {
+bool waitFdReadable(int fd, int timeoutMs) { return waitFdsReadable(fd, -1, timeoutMs).first; }
+
+ReadableFds waitFdsReadable(int fd, int secondFd, int timeoutMs) {
   throwIfStopRequested();
-  pollfd fds[2];
+  pollfd fds[3];
   nfds_t n = 0;
-  if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
+  const int firstAt = fd >= 0 ? static_cast<int>(n++) : -1;
+  if (firstAt >= 0) fds[firstAt] = {fd, POLLIN, 0};
+  const int secondAt = secondFd >= 0 ? static_cast<int>(n++) : -1;
+  if (secondAt >= 0) fds[secondAt] = {secondFd, POLLIN, 0};
   const bool watchPipe = gPipe[0] >= 0;
   if (watchPipe) fds[n++] = {gPipe[0], POLLIN, 0};
   const int r = poll(fds, n, timeoutMs < 0 ? -1 : timeoutMs);
   if (r < 0) {
     if (errno == EINTR) {
       throwIfStopRequested();
-      return false;
+      return {};
     }
     throw PlatformError(std::string("poll: ") + std::strerror(errno));
   }
   if (watchPipe && (fds[n - 1].revents & POLLIN)) drainPipe();
   throwIfStopRequested();
-  return fd >= 0 && fds[0].revents != 0;
+  return {firstAt >= 0 && fds[firstAt].revents != 0, secondAt >= 0 && fds[secondAt].revents != 0};
 }
 
 }  // namespace wx

@@ -34,4 +34,12 @@ bool takeResize();
 // false early (a window-size change): callers loop to their own deadline.
 bool waitFdReadable(int fd, int timeoutMs);
 
+// As waitFdReadable, watching a second descriptor too (such as a display
+// connection; < 0: none). Returns which of the two are readable.
+struct ReadableFds {
+  bool first = false;
+  bool second = false;
+};
+ReadableFds waitFdsReadable(int fd, int secondFd, int timeoutMs);
+
 }  // namespace wx

@@ -1,13 +1,13 @@
 #include "present/window_presenter.h"
 
-#include <SDL.h>
-#include <X11/Xlib.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "base/errors.h"
 #include "os/deadline.h"
+#include "os/sdl_library.h"
 #include "os/signals.h"
 #include "present/window_keys.h"
 
@@ -49,30 +49,38 @@ void differingColumns(const std::uint8_t* a, const std::uint8_t* b, int width, i
 void setDisplayLostHandler(DisplayLostHandler handler) { gDisplayLost = handler; }
 
 WindowPresenter::WindowPresenter(const Console& console, const std::string& title, int scale)
-    : console_(console), scale_(std::max(1, scale)) {
+    : console_(console), sdl_(sdlLibrary()), scale_(scale) {
+  if (!sdl_) throw PlatformError("window: SDL2 (libSDL2-2.0.so.0) cannot be loaded");
   // The program's own handlers turn Ctrl-C and SIGTERM into its normal end.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl_->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A recorder runs for days; the screen saver may blank the screen meanwhile.
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  sdl_->setHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // A window among others, not a game: the desktop's compositor stays on.
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw PlatformError(std::string("window: ") + SDL_GetError());
+  sdl_->setHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (sdl_->initSubSystem(SDL_INIT_VIDEO) != 0) throw PlatformError(std::string("window: ") + sdl_->getError());
   // On X11 a copy through shared memory costs less than a GL context for a
   // picture that changes a few times a second, and works alike under Xvfb.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                             frameWidth(console_, scale_), frameHeight(console_, scale_), SDL_WINDOW_SHOWN);
+  const char* driver = sdl_->getCurrentVideoDriver();
+  const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+  if (x11) sdl_->setHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (scale_ <= 0) scale_ = fittingScale();
+  window_ = sdl_->createWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               frameWidth(console_, scale_), frameHeight(console_, scale_), SDL_WINDOW_SHOWN);
   if (!window_) {
-    const std::string reason = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const std::string reason = sdl_->getError();
+    sdl_->quitSubSystem(SDL_INIT_VIDEO);
     throw PlatformError("window: " + reason);
   }
-  if (driver && std::strcmp(driver, "x11") == 0) {
-    gPreviousDisplayLossHandler = XSetIOErrorHandler(onDisplayLost);
+  const XlibLibrary* xlib = x11 ? xlibLibrary() : nullptr;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (xlib && sdl_->getWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    xDisplay_ = info.info.x11.display;
+    displayFd_ = xlib->connectionNumber(xDisplay_);
+    gPreviousDisplayLossHandler = xlib->setIOErrorHandler(onDisplayLost);
     watchingDisplay_ = true;
   }
-  SDL_StartTextInput();
+  sdl_->startTextInput();
   start_ = Clock::now();
   try {
     refresh(true);
@@ -82,16 +90,27 @@ WindowPresenter::WindowPresenter(const Console& console, const std::string& titl
   }
 }
 
+int WindowPresenter::fittingScale() const {
+  SDL_Rect usable{};
+  if (sdl_->getDisplayUsableBounds(0, &usable) != 0) return kLargestFittingScale;
+  // The graphics screen is the larger one: the window grows to it.
+  int scale = kLargestFittingScale;
+  while (scale > 1 && (Console::kWidth * scale > usable.w || Console::kHeight * scale > usable.h)) --scale;
+  return scale;
+}
+
 WindowPresenter::~WindowPresenter() { shutdown(); }
 
 void WindowPresenter::shutdown() {
   if (!window_) return;
-  SDL_StopTextInput();
-  SDL_DestroyWindow(window_);
+  sdl_->stopTextInput();
+  sdl_->destroyWindow(window_);
   window_ = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  xDisplay_ = nullptr;
+  displayFd_ = -1;
+  sdl_->quitSubSystem(SDL_INIT_VIDEO);
   if (watchingDisplay_) {
-    XSetIOErrorHandler(gPreviousDisplayLossHandler);
+    xlibLibrary()->setIOErrorHandler(gPreviousDisplayLossHandler);
     watchingDisplay_ = false;
   }
 }
@@ -103,9 +122,9 @@ void WindowPresenter::throwIfClosed() const {
 void WindowPresenter::pumpEvents(Clock::time_point now) {
   lastPump_ = now;
   if (!window_) return;
-  SDL_PumpEvents();
+  sdl_->pumpEvents();
   SDL_Event e;
-  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+  while (sdl_->peepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (e.type) {
       case SDL_QUIT:
         closed_ = true;
@@ -129,7 +148,7 @@ void WindowPresenter::pumpEvents(Clock::time_point now) {
     }
   }
   // Gone at once; the program ends at its next look at the keyboard or wait.
-  if (closed_) SDL_HideWindow(window_);
+  if (closed_) sdl_->hideWindow(window_);
 }
 
 void WindowPresenter::refresh(bool force) { refreshAt(Clock::now(), force); }
@@ -153,11 +172,19 @@ void WindowPresenter::present(bool blinkOn) {
   if (!shownValid_ || next_.height != shown_.height) {
     // The text and the graphics screen differ in height, as the monitor's modes did.
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    if (w != width || h != height) SDL_SetWindowSize(window_, width, height);
+    sdl_->getWindowSize(window_, &w, &h);
+    if (w != width || h != height) {
+      sdl_->setWindowSize(window_, width, height);
+      // Grown to the graphics screen, it is centred again so that it stays
+      // on the screen as a whole.
+      if (w < width || h < height) {
+        const int display = std::max(0, sdl_->getWindowDisplayIndex(window_));
+        sdl_->setWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+      }
+    }
     repaintAll_ = true;
   }
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = sdl_->getWindowSurface(window_);
   if (!surface) return;  // not now (a minimised window on some systems): repaintAll_ stays to try again
 
   frame_.resize(static_cast<std::size_t>(width) * height);
@@ -184,18 +211,18 @@ void WindowPresenter::present(bool blinkOn) {
     if (r.w > 0 && r.h > 0) rects.push_back(r);
   }
 
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  if (repaintAll_ && (surface->w > width || surface->h > height)) SDL_FillRect(surface, nullptr, 0);
+  if (SDL_MUSTLOCK(surface)) sdl_->lockSurface(surface);
+  if (repaintAll_ && (surface->w > width || surface->h > height)) sdl_->fillRect(surface, nullptr, 0);
   const int bytesPerPixel = surface->format->BytesPerPixel;
   for (const SDL_Rect& r : rects) {
     const std::uint32_t* src = &frame_[static_cast<std::size_t>(r.y) * width + r.x];
     auto* dst = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.y) * surface->pitch +
                 static_cast<std::ptrdiff_t>(r.x) * bytesPerPixel;
-    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, src, width * 4, surface->format->format, dst, surface->pitch);
+    sdl_->convertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, src, width * 4, surface->format->format, dst, surface->pitch);
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  const bool updated = repaintAll_ ? SDL_UpdateWindowSurface(window_) == 0
-                                   : rects.empty() || SDL_UpdateWindowSurfaceRects(window_, rects.data(),
+  if (SDL_MUSTLOCK(surface)) sdl_->unlockSurface(surface);
+  const bool updated = repaintAll_ ? sdl_->updateWindowSurface(window_) == 0
+                                   : rects.empty() || sdl_->updateWindowSurfaceRects(window_, rects.data(),
                                                                                     static_cast<int>(rects.size())) == 0;
   if (!updated) return;  // try again with everything
   if (repaintAll_ || !rects.empty()) ++frames_;
@@ -227,14 +254,16 @@ std::uint8_t WindowPresenter::waitKey() {
   for (;;) {
     throwIfStopRequested();
     throwIfClosed();
-    pumpEvents(Clock::now());
+    const auto now = Clock::now();
+    pumpEvents(now);
     throwIfClosed();
     if (!keys_.empty()) {
       const std::uint8_t key = keys_.front();
       keys_.pop_front();
       return key;
     }
-    waitReadable(-1, kEventWaitMs);
+    refreshAt(now, false);
+    sleep(-1, -1);
   }
 }
 
@@ -246,12 +275,40 @@ bool WindowPresenter::waitReadable(int fd, int timeoutMs) {
     pumpEvents(now);
     throwIfClosed();
     refreshAt(now, false);
-    // The window's events come by no descriptor: look at them between slices.
-    const int left = deadline.msLeft();
-    const int wait = left < 0 ? kEventWaitMs : std::min(left, kEventWaitMs);
-    if (waitFdReadable(fd, wait)) return true;
+    if (sleep(fd, deadline.msLeft())) return true;
     if (deadline.passed()) return false;
   }
+}
+
+// Until the window has to be drawn again: the frame put off by the frame
+// cap, or the next change of the blink phase; -1: nothing to draw.
+int WindowPresenter::msToNextFrame(Clock::time_point now) const {
+  using std::chrono::ceil;
+  using std::chrono::milliseconds;
+  if (!window_ || closed_) return -1;
+  if (repaintAll_ || !shownValid_ || console_.revision() != shownRevision_) {
+    return static_cast<int>(std::max<milliseconds::rep>(0, ceil<milliseconds>(lastFrame_ + kFrameInterval - now).count()));
+  }
+  if (!blinkMatters_) return -1;
+  const auto phases = (now - start_) / kBlinkInterval + 1;
+  return static_cast<int>(std::max<milliseconds::rep>(0, ceil<milliseconds>(start_ + phases * kBlinkInterval - now).count()));
+}
+
+// Sleeps until fd is readable, the window has news, the window must be drawn
+// or timeoutMs (-1: no limit) has passed. Returns whether fd is readable.
+bool WindowPresenter::sleep(int fd, int timeoutMs) {
+  int wait = msToNextFrame(Clock::now());
+  if (timeoutMs >= 0 && (wait < 0 || timeoutMs < wait)) wait = timeoutMs;
+  // Events already read from the connection, or put into SDL's queue by SDL
+  // itself, would not wake the poll below.
+  if (window_ && sdl_->peepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) wait = 0;
+  if (displayFd_ < 0) {
+    // Events come by no descriptor: look at them between slices.
+    if (window_ && (wait < 0 || wait > kEventWaitMs)) wait = kEventWaitMs;
+    return waitFdReadable(fd, wait);
+  }
+  if (xlibLibrary()->eventsQueued(xDisplay_, QueuedAlready) > 0) wait = 0;
+  return waitFdsReadable(fd, displayFd_, wait).first;
 }
 
 }  // namespace wx

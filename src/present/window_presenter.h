@@ -14,8 +14,11 @@
 #include "screen/console.h"
 
 struct SDL_Window;
+struct _XDisplay;
 
 namespace wx {
+
+struct SdlLibrary;
 
 // What the process does when its connection to the display is lost, from inside
 // Xlib, where no exception may pass and after which Xlib ends the process
@@ -25,8 +28,10 @@ void setDisplayLostHandler(DisplayLostHandler handler);
 
 class WindowPresenter : public Presenter {
  public:
-  // Opens a window titled title. Throws PlatformError when SDL cannot open one
-  // (no display, no video driver). While it is open, losing the connection to
+  // Opens a window titled title at the given scale; at scale 0, the largest up
+  // to kLargestFittingScale whose graphics screen fits the usable part of the
+  // display. Throws PlatformError when SDL cannot open one (SDL missing, no
+  // display, no video driver). While it is open, losing the connection to
   // the X server ends the program at once with status 1 (endProgramNow).
   WindowPresenter(const Console& console, const std::string& title, int scale);
   ~WindowPresenter() override;
@@ -48,7 +53,10 @@ class WindowPresenter : public Presenter {
   static constexpr std::chrono::milliseconds kFrameInterval{16};
   // Blinking colours and the cursor change this often.
   static constexpr std::chrono::milliseconds kBlinkInterval{500};
-  // The longest a wait sleeps without looking at the window's events.
+  // The largest scale chosen when none is given.
+  static constexpr int kLargestFittingScale = 2;
+  // Where the window's events come by no descriptor (not X11), the longest a
+  // wait sleeps without looking at them.
   static constexpr int kEventWaitMs = 16;
   // Polling the keyboard looks at the window's events at most this often.
   static constexpr std::chrono::milliseconds kPumpInterval{4};
@@ -56,14 +64,20 @@ class WindowPresenter : public Presenter {
  private:
   using Clock = std::chrono::steady_clock;
 
+  int fittingScale() const;
   void pumpEvents(Clock::time_point now);
+  int msToNextFrame(Clock::time_point now) const;
+  bool sleep(int fd, int timeoutMs);
   void refreshAt(Clock::time_point now, bool force);
   void present(bool blinkOn);
   void throwIfClosed() const;
 
   const Console& console_;
+  const SdlLibrary* sdl_;
   int scale_;
   SDL_Window* window_ = nullptr;
+  _XDisplay* xDisplay_ = nullptr;  // the X connection under the window, if X11
+  int displayFd_ = -1;             // its descriptor, where the window's events arrive
   bool closed_ = false;       // the user closed the window
   bool watchingDisplay_ = false;  // a lost X connection ends the program through its frame
   bool repaintAll_ = true;    // the window's content is unknown

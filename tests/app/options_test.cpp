@@ -33,7 +33,7 @@ TEST(Options, DefaultsWithoutArguments) {
   EXPECT_EQ(c.options.ramDriveBase, "/dev/shm");
   EXPECT_EQ(c.options.answersPath, "");
   EXPECT_FALSE(c.options.seed.has_value());
-  EXPECT_EQ(c.options.scale, 2);
+  EXPECT_EQ(c.options.scale, 0);  // chosen by the window to fit the screen
   EXPECT_EQ(c.options.testRate, 0.0f);
   EXPECT_EQ(c.options.clockRate, 1.0f);
   EXPECT_FALSE(c.options.clockStart.has_value());

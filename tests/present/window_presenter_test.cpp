@@ -301,6 +301,29 @@ TEST_F(WindowPresenterTest, TitledWindowFollowsTheScreenAndShowsExactlyTheModel)
   }
 }
 
+TEST_F(WindowPresenterTest, WithoutAScaleTheWindowFitsTheScreenAndStaysCentredAsItGrows) {
+  SDL_Rect usable{};
+  auto p = open(0);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable), 0);
+  // The largest scale up to 2 at which the graphics screen fits.
+  const int scale = 640 * 2 <= usable.w && 480 * 2 <= usable.h ? 2 : 1;
+  ASSERT_EQ(scale, 1) << "the offscreen display is expected smaller than 1280 x 960";
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 640 * scale);
+  EXPECT_EQ(h, 400 * scale);
+
+  console.graphicsScreen();
+  p->refresh(true);
+  int x = 0, y = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  SDL_GetWindowPosition(window, &x, &y);
+  EXPECT_EQ(h, 480 * scale);
+  EXPECT_EQ(x, usable.x + (usable.w - w) / 2);
+  EXPECT_EQ(y, usable.y + (usable.h - h) / 2);
+}
+
 TEST_F(WindowPresenterTest, PresentsOnlyChangesAndAtMostSixtyFramesASecond) {
   auto p = open(1);
   const std::uint64_t first = p->framesShown();
