@@ -111,6 +111,9 @@ void plotPeriod(DisplayContext& ctx) {
   if (settings.showBalance) {
     float y = 80 - m.balance * 20 - 4;
     if (y < 0) y = 0;
+    // Below the chart's bottom edge lie the hour marks and the value table. An
+    // endless balance is bad data and keeps drawing no bar.
+    if (y > 396 && std::isfinite(y)) y = 396;
     ctx.console.line(x, 76, x, y, settings.balanceColour);
     ctx.console.point(x, 76, 15);
     chart.balanceY[p] = y;
