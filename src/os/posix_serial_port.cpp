@@ -88,7 +88,11 @@ PosixSerialPort::PosixSerialPort(const std::array<std::string, 4>& comPaths, Wai
 
 PosixSerialPort::~PosixSerialPort() { close(); }
 
-void PosixSerialPort::open(std::string_view deviceText) {
+void PosixSerialPort::open(std::string_view deviceText) { openLine(deviceText, true); }
+
+void PosixSerialPort::openWithoutPause(std::string_view deviceText) { openLine(deviceText, false); }
+
+void PosixSerialPort::openLine(std::string_view deviceText, bool afterPause) {
   close();
   const DeviceSettings d = parseDeviceText(deviceText);
   const std::string path = comPaths_[static_cast<std::size_t>(d.port)];
@@ -147,7 +151,7 @@ void PosixSerialPort::open(std::string_view deviceText) {
   path_ = path;
   openedPaths_.insert(path);
   input_.clear();
-  awaitPause();
+  if (afterPause) awaitPause();
   countsOverruns_ = overrunCount(fd_, overruns_);
 }
 

@@ -46,6 +46,7 @@ class PosixSerialPort : public SerialPort {
   PosixSerialPort& operator=(const PosixSerialPort&) = delete;
 
   void open(std::string_view deviceText) override;
+  void openWithoutPause(std::string_view deviceText) override;
   void close() override;
   bool isOpen() const override { return fd_ >= 0; }
   SerialRead readByte() override;
@@ -54,6 +55,7 @@ class PosixSerialPort : public SerialPort {
   const std::string& path() const { return path_; }
 
  private:
+  void openLine(std::string_view deviceText, bool afterPause);
   void awaitPause();
   bool fill();  // false on a read error, hang-up or end of file
   bool newOverrun();

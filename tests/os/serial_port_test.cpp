@@ -172,6 +172,27 @@ TEST_F(SerialPortTest, OpeningInTheMiddleOfATransmissionStartsAfterItsPause) {
   EXPECT_EQ(got, (std::vector<int>{101, 102, 103}));
 }
 
+// A monitor shows the line as it comes: on a line that never pauses, reading
+// begins with the bytes that follow the open, not after the line falls quiet.
+TEST_F(SerialPortTest, OpeningWithoutPauseReadsOnFromTheOpen) {
+  options.comPaths[1] = pty.slave;
+  PosixSerialPort port(options.comPaths, presenter);
+  std::thread station([&] {
+    for (int b = 1; b <= 100; ++b) {
+      pty.send({b});
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a few bytes in
+  port.openWithoutPause(kCom1);
+  const std::vector<int> got = readAll(port, 5);
+  station.join();
+  ASSERT_GE(got[0], 1);
+  // The bytes right after the open (at about the fifth), in order, none lost.
+  EXPECT_LT(got[0], 40);
+  for (std::size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i], got[0] + static_cast<int>(i));
+}
+
 // A USB adapter that re-enumerates: the device goes away and a new one takes
 // its place at the same (stable) path.
 TEST_F(SerialPortTest, HangUpIsAReadErrorAndReopeningReadsOn) {
