@@ -15,6 +15,7 @@ namespace {
 class RepeatingPort : public wx::SerialPort {
  public:
   void open(std::string_view) override {}
+  void openWithoutPause(std::string_view) override {}
   void close() override {}
   bool isOpen() const override { return true; }
   wx::SerialRead readByte() override {

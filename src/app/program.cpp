@@ -41,6 +41,10 @@ class LazySerialPort : public SerialPort {
     if (!port_) port_ = makeSerialPort(options_.comPaths, presenter_);
     port_->open(deviceText);
   }
+  void openWithoutPause(std::string_view deviceText) override {
+    if (!port_) port_ = makeSerialPort(options_.comPaths, presenter_);
+    port_->openWithoutPause(deviceText);
+  }
   void close() override {
     if (port_) port_->close();
   }

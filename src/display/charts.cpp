@@ -96,6 +96,9 @@ void plotPeriod(DisplayContext& ctx) {
   if (settings.showBalance) {
     float y = 80 - m.balance * 20 - 4;
     if (y < 0) y = 0;
+    // Below the chart's bottom edge lie the hour marks and the value table. An
+    // endless balance is bad data and keeps drawing no bar.
+    if (y > kChartBottom && std::isfinite(y)) y = kChartBottom;
     ctx.console.line(x, kBalanceBaseline, x, y, settings.balanceColour);
     ctx.console.point(x, kBalanceBaseline, 15);
     chart.balanceY[p] = y;

@@ -11,14 +11,16 @@ bool beginsNewLine(float lastByteTime, float now) { return now - lastByteTime > 
 void runMonitor(Console& console, Keyboard& keyboard, SerialPort& port, Clock& clock) {
   console.clear();
   console.graphicsScreen();
-  port.open(kMonitorDeviceText);
+  // Every byte is shown, from the first: no waiting for a pause on the line,
+  // which would hide up to 2 s of a line that does not pause.
+  port.openWithoutPause(kMonitorDeviceText);
   float lastByteTime = clock.secondsSinceMidnight();
   for (;;) {
     const SerialRead read = port.readByte();
     if (!read.ok) {
       // Nothing is shown for a failed byte; the time reference starts afresh.
       port.close();
-      port.open(kMonitorDeviceText);
+      port.openWithoutPause(kMonitorDeviceText);
       lastByteTime = clock.secondsSinceMidnight();
       continue;
     }

@@ -52,6 +52,19 @@ bool deviceGone(int err) { return err == ENOENT || err == ENODEV || err == ENXIO
 
 }  // namespace
 
+std::string permissionHint(unsigned mode, const std::string& group) {
+  // The port is opened for reading only, so group read is what joining needs.
+  // Joining root would hand out far more than the device.
+  if ((mode & S_IRGRP) != 0 && group != "root")
+    return "(the device belongs to group " + group + "; join it with \"sudo usermod -aG " + group +
+           " $USER\" and log in again)";
+  const std::string why = group == "root" ? "the device belongs to group root"
+                                          : "the device's group " + group + " may not read it";
+  return "(" + why +
+         "; give it a group with access by a udev rule, as the example 99-wx42-receiver.rules shows, "
+         "join that group and log in again)";
+}
+
 std::string describeOpenFailure(const std::string& path, int err, bool openedBefore) {
   // The device was there when this port opened it: the name was right, and the
   // set-up hints below would send the user looking in the wrong place.
@@ -59,12 +72,14 @@ std::string describeOpenFailure(const std::string& path, int err, bool openedBef
   std::string message = path + ": " + std::strerror(err);
   if (err == EACCES) {
     struct stat st {};
+    // A device that cannot be looked at gets the usual set-up: group dialout.
+    unsigned mode = S_IRGRP | S_IWGRP;
     std::string owner = "dialout";
     if (::stat(path.c_str(), &st) == 0) {
+      mode = st.st_mode;
       if (const struct group* g = ::getgrgid(st.st_gid)) owner = g->gr_name;
     }
-    message += " (the device belongs to group " + owner + "; join it with \"sudo usermod -aG " + owner +
-               " $USER\" and log in again)";
+    message += " " + permissionHint(mode, owner);
   } else if (err == ENOENT) {
     message += " (name the device with --com1, --com2 or --com3)";
   }
@@ -88,7 +103,11 @@ PosixSerialPort::PosixSerialPort(const std::array<std::string, 4>& comPaths, Wai
 
 PosixSerialPort::~PosixSerialPort() { close(); }
 
-void PosixSerialPort::open(std::string_view deviceText) {
+void PosixSerialPort::open(std::string_view deviceText) { openLine(deviceText, true); }
+
+void PosixSerialPort::openWithoutPause(std::string_view deviceText) { openLine(deviceText, false); }
+
+void PosixSerialPort::openLine(std::string_view deviceText, bool afterPause) {
   close();
   const DeviceSettings d = parseDeviceText(deviceText);
   const std::string path = comPaths_[static_cast<std::size_t>(d.port)];
@@ -147,7 +166,7 @@ void PosixSerialPort::open(std::string_view deviceText) {
   path_ = path;
   openedPaths_.insert(path);
   input_.clear();
-  awaitPause();
+  if (afterPause) awaitPause();
   countsOverruns_ = overrunCount(fd_, overruns_);
 }
 

@@ -33,6 +33,11 @@ class MarkedInput {
   std::size_t tail_ = 0;
 };
 
+// The set-up hint, in parentheses, for a device the user may not open, from
+// its mode (st_mode) and group name: join the group where that gives access,
+// else give the device a group by a udev rule.
+std::string permissionHint(unsigned mode, const std::string& group);
+
 // The one-line message for a device that cannot be opened. A device this port
 // had open before and that is missing now went away (an adapter unplugged);
 // otherwise a missing permission or a missing device gets a hint on the set-up.
@@ -46,6 +51,7 @@ class PosixSerialPort : public SerialPort {
   PosixSerialPort& operator=(const PosixSerialPort&) = delete;
 
   void open(std::string_view deviceText) override;
+  void openWithoutPause(std::string_view deviceText) override;
   void close() override;
   bool isOpen() const override { return fd_ >= 0; }
   SerialRead readByte() override;
@@ -54,6 +60,7 @@ class PosixSerialPort : public SerialPort {
   const std::string& path() const { return path_; }
 
  private:
+  void openLine(std::string_view deviceText, bool afterPause);
   void awaitPause();
   bool fill();  // false on a read error, hang-up or end of file
   bool newOverrun();

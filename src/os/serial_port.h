@@ -23,6 +23,10 @@ class SerialPort {
   // is the rest of a transmission in progress: the first byte read is the first
   // after a pause on the line. Throws PlatformError when it cannot open.
   virtual void open(std::string_view deviceText) = 0;
+  // Opens the device as open() does, without waiting for a pause: the first
+  // byte read is the first to arrive after the open. For showing every byte
+  // of the line; a reader of value sets needs open().
+  virtual void openWithoutPause(std::string_view deviceText) = 0;
   // Closes the port if open; unread bytes are discarded.
   virtual void close() = 0;
   virtual bool isOpen() const = 0;

@@ -355,6 +355,39 @@ TEST_F(ChartTest, BalanceAndWindSpeedBars) {
   }
 }
 
+// A balance far below zero ends its bar at the chart's bottom edge, drawn and
+// redrawn: the hour marks and the value table below stay as they were.
+TEST_F(ChartTest, ALowBalanceStopsAtTheChartsBottomEdge) {
+  addChannel('t', 14);
+  channels.channels[1].name = "Aussen";
+  settings.showBalance = true;
+  redrawCharts(ctx);
+  auto below = [&] {
+    std::vector<int> pixels;
+    for (int y = 397; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) pixels.push_back(console.pixel(x, y));
+    return pixels;
+  };
+  const std::vector<int> table = below();
+  ASSERT_NE(std::count(table.begin(), table.end(), 0), static_cast<long>(table.size()));
+  for (const float balance : {-17.0f, -50.0f, -1e30f}) {
+    SCOPED_TRACE(balance);
+    measurement.balance = balance;
+    period({20});
+    const int x = roundHalfEven(chart.periodIndex) + 49;
+    EXPECT_EQ(chart.balanceY[roundHalfEven(chart.periodIndex)], 396);
+    EXPECT_EQ(console.pixel(x, 396), 9);
+    EXPECT_EQ(below(), table);
+  }
+  // Redrawn from the stored bars: below the chart as without them.
+  redrawCharts(ctx);
+  EXPECT_EQ(console.pixel(50, 396), 9);
+  const std::vector<int> withBars = below();
+  settings.showBalance = false;
+  redrawCharts(ctx);
+  EXPECT_EQ(withBars, below());
+}
+
 TEST_F(ChartTest, BarsOffStoreTheirBaseAndComeBackAsSinglePixels) {
   period({});
   EXPECT_EQ(chart.balanceY[1], 76);

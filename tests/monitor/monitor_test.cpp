@@ -46,7 +46,9 @@ class TimedPort : public SerialPort {
   bool open_ = false;
 
   explicit TimedPort(test::FakeClock& c) : clock(c) {}
-  void open(std::string_view text) override {
+  // The monitor shows every byte, so it never waits for a pause on the line.
+  void open(std::string_view) override { ADD_FAILURE() << "opened waiting for a pause"; }
+  void openWithoutPause(std::string_view text) override {
     EXPECT_EQ(text, "COM1:2400,N,8,1,RS,CS,DS,CD");
     if (++opens == failOpenAt) throw PlatformError("/dev/ttyS0: No such file or directory");
     open_ = true;

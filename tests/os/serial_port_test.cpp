@@ -172,6 +172,27 @@ TEST_F(SerialPortTest, OpeningInTheMiddleOfATransmissionStartsAfterItsPause) {
   EXPECT_EQ(got, (std::vector<int>{101, 102, 103}));
 }
 
+// A monitor shows the line as it comes: on a line that never pauses, reading
+// begins with the bytes that follow the open, not after the line falls quiet.
+TEST_F(SerialPortTest, OpeningWithoutPauseReadsOnFromTheOpen) {
+  options.comPaths[1] = pty.slave;
+  PosixSerialPort port(options.comPaths, presenter);
+  std::thread station([&] {
+    for (int b = 1; b <= 100; ++b) {
+      pty.send({b});
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a few bytes in
+  port.openWithoutPause(kCom1);
+  const std::vector<int> got = readAll(port, 5);
+  station.join();
+  ASSERT_GE(got[0], 1);
+  // The bytes right after the open (at about the fifth), in order, none lost.
+  EXPECT_LT(got[0], 40);
+  for (std::size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i], got[0] + static_cast<int>(i));
+}
+
 // A USB adapter that re-enumerates: the device goes away and a new one takes
 // its place at the same (stable) path.
 TEST_F(SerialPortTest, HangUpIsAReadErrorAndReopeningReadsOn) {
@@ -299,7 +320,41 @@ TEST(SerialOpenFailure, OnlyAMissingDeviceOpenedBeforeWentAway) {
   EXPECT_NE(describeOpenFailure(path, EACCES, true).find("sudo usermod -aG"), std::string::npos);
 }
 
-TEST(SerialOpenFailure, MissingPermissionNamesTheOwningGroup) {
+// Joining the device's group helps only where that group may read it, and
+// joining root is never the advice; otherwise the device needs a group first.
+TEST(SerialOpenFailure, MissingPermissionProposesWhatGivesAccess) {
+  struct Case {
+    unsigned mode;
+    std::string group;
+    bool join;  // else a udev rule
+  };
+  const std::vector<Case> cases{
+      {S_IFCHR | 0660, "dialout", true},
+      {S_IFCHR | 0640, "uucp", true},  // the port only reads
+      {S_IFCHR | 0620, "tty", false},
+      {S_IFCHR | 0600, "dialout", false},
+      {S_IFCHR | 0600, "root", false},
+      {S_IFCHR | 0660, "root", false},
+      {S_IFCHR | 0666, "root", false},
+  };
+  const std::string udev = "; give it a group with access by a udev rule, as the example 99-wx42-receiver.rules "
+                           "shows, join that group and log in again)";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode & 0777) + " " + c.group);
+    std::string expected;
+    if (c.join)
+      expected = "(the device belongs to group " + c.group + "; join it with \"sudo usermod -aG " + c.group +
+                 " $USER\" and log in again)";
+    else if (c.group == "root")
+      expected = "(the device belongs to group root" + udev;
+    else
+      expected = "(the device's group " + c.group + " may not read it" + udev;
+    EXPECT_EQ(permissionHint(c.mode, c.group), expected);
+  }
+}
+
+// The hint comes from the device's own mode and group.
+TEST(SerialOpenFailure, MissingPermissionLooksAtTheDevice) {
   char name[] = "/tmp/wx-ttyXXXXXX";
   const int fd = ::mkstemp(name);
   ASSERT_GE(fd, 0);
@@ -308,10 +363,13 @@ TEST(SerialOpenFailure, MissingPermissionNamesTheOwningGroup) {
   ASSERT_EQ(::stat(name, &st), 0);
   const group* g = ::getgrgid(st.st_gid);
   ASSERT_NE(g, nullptr);
-  const std::string message = describeOpenFailure(name, EACCES, false);
+  for (const unsigned mode : {0660u, 0600u}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(::chmod(name, mode), 0);
+    EXPECT_EQ(describeOpenFailure(name, EACCES, false),
+              std::string(name) + ": Permission denied " + permissionHint(S_IFREG | mode, g->gr_name));
+  }
   ::unlink(name);
-  EXPECT_EQ(message.rfind(std::string(name) + ": Permission denied", 0), 0u) << message;
-  EXPECT_NE(message.find("sudo usermod -aG " + std::string(g->gr_name) + " $USER"), std::string::npos) << message;
 }
 
 // The driver's marks, fed in pieces as reads deliver them.

@@ -114,6 +114,7 @@ class FakeSerialPort : public SerialPort {
   std::deque<Event> script;
   std::vector<std::string> opened;  // device texts, in order
   int closes = 0;
+  int opensWithoutPause = 0;  // of those in opened
   bool open_ = false;
 
   void bytes(std::initializer_list<int> values) {
@@ -124,6 +125,10 @@ class FakeSerialPort : public SerialPort {
   void open(std::string_view deviceText) override {
     opened.emplace_back(deviceText);
     open_ = true;
+  }
+  void openWithoutPause(std::string_view deviceText) override {
+    open(deviceText);
+    ++opensWithoutPause;
   }
   void close() override {
     if (open_) ++closes;

@@ -66,6 +66,7 @@ const char* const kUsage =
     "  --corrupt P         each byte is replaced by a random one with probability P\n"
     "  --noise P           a burst of 1-8 random bytes before a value set, probability P\n"
     "  --silence S@N       after every N value sets, S seconds without a byte\n"
+    "  --no-pause          value sets follow each other without the pause between them\n"
     "  --hangup-after N    after N value sets the device goes away: a new one takes its\n"
     "                      place at the link, then the old one is closed; the next\n"
     "                      value set is lost in the change\n"
@@ -88,6 +89,7 @@ struct Options {
   long silenceEvery = 0;
   long hangupAfter = 0;
   bool waitReader = false;
+  bool noPause = false;
 };
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -131,6 +133,10 @@ Options parse(int argc, char** argv) {
     }
     if (a == "--wait-reader") {
       o.waitReader = true;
+      continue;
+    }
+    if (a == "--no-pause") {
+      o.noPause = true;
       continue;
     }
     static const char* const kWithValue[] = {"--link", "--rate",    "--seed",  "--count",   "--bytes-all",   "--replay",
@@ -250,12 +256,14 @@ class Station {
     if (o_.waitReader && !waitForReader()) return 0;
 
     const double byteTime = kByteSeconds / o_.rate;
-    const double setTime = kSetSeconds / o_.rate;
+    // Without the pause, a line on which no reader can find where a value set
+    // begins; every byte still has its own time.
+    const double setTime = o_.noPause ? 14 * byteTime : kSetSeconds / o_.rate;
     // The receiver marks no start of a value set: a reader finds it after the
     // pause between sets. At a fast pace that pause would be too short to find
     // on a busy machine, so the sets go out in groups, one write each, with a
     // pause of at least kShortestPause after each group.
-    const long group = setTime - 14 * byteTime >= kShortestPause
+    const long group = o_.noPause || setTime - 14 * byteTime >= kShortestPause
                            ? 1
                            : static_cast<long>(std::ceil(kShortestPause / setTime));
     double start = now();
