@@ -6,7 +6,8 @@
 # the table, each with its share of the budgets, medians over several runs.
 #
 # Usage: bench/measure.sh [BUILD_DIR]      (default: build; a Release or
-#                                          RelWithDebInfo build of wx42, brismon)
+#                                          RelWithDebInfo build of wx42, brismon,
+#                                          stationsim)
 # Environment (defaults in brackets):
 #   MEASURE_RUNS [5]           runs of each measurement (start-up: 4 times as many)
 #   MEASURE_SECONDS [10]       length of the throughput window of one run
@@ -107,16 +108,22 @@ PY
 fi
 
 # Start-up to the first prompt: wx42 with empty input shows the title and the
-# first question, finds the input at its end and ends.
-startup=()
+# first question, finds the input at its end and ends. Beside it, each time,
+# `stationsim --help`: a plain start on the same machine at the same moment,
+# so the ratio of the two says what wx42 adds whatever the load.
+startup=() plain=()
 dir=$(station startup)
 for _ in $(seq $((4 * runs))); do
   t0=$EPOCHREALTIME
   (cd "$dir" && "$wx42" --display headless --ramdrive ./ram </dev/null >/dev/null 2>&1) || true
   t1=$EPOCHREALTIME
+  "$build/bin/stationsim" --help >/dev/null 2>&1 || true
+  t2=$EPOCHREALTIME
   startup+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { print (b - a) * 1000 }')")
+  plain+=("$(awk -v a="$t1" -v b="$t2" 'BEGIN { print (b - a) * 1000 }')")
 done
 startup_ms=$(printf '%s\n' "${startup[@]}" | median)
+plain_ms=$(printf '%s\n' "${plain[@]}" | median)
 
 # Test-run throughput, headless, no snapshot, four-minute periods (the default):
 # value sets between two halts of the program, by the lines of its RAM-drive file.
@@ -251,7 +258,8 @@ for kind in "${idle_kinds[@]}"; do
 done
 [ -n "$have_tmux" ] && tmux -L "$tmux_socket" kill-server 2>/dev/null
 
-printf "| start-up to the first prompt (median of %d) | %.1f ms | %s | %s | |\n" $((4 * runs)) "$startup_ms" \
+printf "| start-up to the first prompt (median of %d; \`stationsim --help\` beside it %.1f ms, ratio %.2f) | %.1f ms | %s | %s | |\n" \
+  $((4 * runs)) "$plain_ms" "$(awk -v a="$startup_ms" -v b="$plain_ms" 'BEGIN { print a / b }')" "$startup_ms" \
   "$(pct "$(awk -v x="$startup_ms" -v l="$line_ms" 'BEGIN { print 100 * x / l }')")" \
   "$(pct "$(awk -v x="$startup_ms" 'BEGIN { print 100 * x / 500 }')")"
 printf "| test-run throughput, headless, no snapshot, 4-minute periods (median of %d) | %.0f value sets/s (%.0f per CPU second) | %s per set | %s per set | %s at 2 sets/s |\n" \

@@ -22,15 +22,20 @@ bool HeadlessPresenter::waitReadable(int fd, int timeoutMs) {
   }
 }
 
-std::optional<std::uint8_t> HeadlessPresenter::readKey() {
+std::optional<std::uint8_t> HeadlessPresenter::readKey(bool fresh) {
+  if (fresh) pace_.ask();
   while (!ended_) {
+    if (!pace_.due()) return std::nullopt;
     pollfd p{in_, POLLIN, 0};
     const int r = poll(&p, 1, 0);
     if (r < 0 && errno == EINTR) {
       throwIfStopRequested();
       continue;
     }
-    if (r <= 0) return std::nullopt;
+    if (r <= 0) {
+      pace_.nothingPending();
+      return std::nullopt;
+    }
     unsigned char c = 0;
     const ssize_t n = read(in_, &c, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
@@ -53,13 +58,13 @@ std::optional<std::uint8_t> HeadlessPresenter::readKey() {
 
 std::optional<std::uint8_t> HeadlessPresenter::pollKey() {
   throwIfStopRequested();
-  return readKey();
+  return readKey(false);
 }
 
 std::uint8_t HeadlessPresenter::waitKey() {
   for (;;) {
     throwIfStopRequested();
-    if (auto key = readKey()) return *key;
+    if (auto key = readKey(true)) return *key;
     if (ended_) throw EndOfInput{};
     waitReadable(in_, -1);
   }

@@ -3,6 +3,7 @@
 // tests.
 #pragma once
 
+#include "present/key_check_pace.h"
 #include "present/presenter.h"
 
 namespace wx {
@@ -27,12 +28,14 @@ class HeadlessPresenter : public Presenter {
 
  private:
   // The next key if a byte is ready; sets ended_ at the end of the input.
-  std::optional<std::uint8_t> readKey();
+  // Without fresh, the kernel is asked only when the pace allows.
+  std::optional<std::uint8_t> readKey(bool fresh);
 
   int in_;
   bool fromTerminal_;
   bool ended_ = false;
   bool afterCr_ = false;
+  KeyCheckPace pace_;
 };
 
 }  // namespace wx

@@ -118,7 +118,9 @@ bool TerminalPresenter::waitReadable(int fd, int timeoutMs) {
   }
 }
 
-void TerminalPresenter::readInput() {
+void TerminalPresenter::readInput(bool fresh) {
+  if (fresh) pace_.ask();
+  if (!pace_.due()) return;
   char buf[256];
   for (;;) {
     if (ended_) return;
@@ -128,7 +130,10 @@ void TerminalPresenter::readInput() {
       throwIfStopRequested();
       continue;
     }
-    if (r <= 0) break;
+    if (r <= 0) {
+      pace_.nothingPending();
+      break;
+    }
     const ssize_t n = read(in_, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
       throwIfStopRequested();
@@ -164,7 +169,7 @@ void TerminalPresenter::readInput() {
 std::optional<std::uint8_t> TerminalPresenter::pollKey() {
   throwIfStopRequested();
   refresh(false);
-  readInput();
+  readInput(false);
   if (keys_.empty()) return std::nullopt;
   const std::uint8_t k = keys_.front();
   keys_.pop_front();
@@ -174,7 +179,7 @@ std::optional<std::uint8_t> TerminalPresenter::pollKey() {
 std::uint8_t TerminalPresenter::waitKey() {
   for (;;) {
     throwIfStopRequested();
-    readInput();
+    readInput(true);
     if (!keys_.empty()) {
       const std::uint8_t k = keys_.front();
       keys_.pop_front();

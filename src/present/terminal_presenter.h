@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "present/key_check_pace.h"
 #include "present/presenter.h"
 #include "present/terminal_keys.h"
 #include "present/terminal_screen.h"
@@ -46,7 +47,9 @@ class TerminalPresenter : public Presenter {
   bool hasKeyboard() override { return !ended_; }
 
  private:
-  void readInput();
+  // Takes what the terminal has sent into keys_; without fresh, the kernel is
+  // asked only when the pace allows.
+  void readInput(bool fresh);
   void send(const std::string& bytes);
   // The terminal's size now; 0 where the terminal does not tell.
   TerminalSize querySize() const;
@@ -61,6 +64,7 @@ class TerminalPresenter : public Presenter {
   TerminalSize size_;
   KeyDecoder decoder_;
   std::deque<std::uint8_t> keys_;
+  KeyCheckPace pace_;
   std::uint64_t shownRevision_ = 0;
   bool shown_ = false;
   std::chrono::steady_clock::time_point lastFrame_{};

@@ -1,8 +1,10 @@
 #include "screen/console.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "screen/glyphs.h"
 
@@ -20,6 +22,16 @@ namespace {
 // Far enough outside the screen that clipping there cannot change a visible pixel
 // of a line, yet small enough that stepping through it stays cheap.
 constexpr double kFar = 2048.0;
+
+// One row of a glyph as eight bytes, 0xFF where a bit is set (the leftmost
+// pixel is the top bit): a character is painted with whole rows at once, the
+// live value line of a fast test run prints thousands of them a second.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kBitMasks = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int dx = 0; dx < 8; ++dx) masks[bits][dx] = (bits & (0x80 >> dx)) ? 0xFF : 0;
+  return masks;
+}();
 
 std::uint8_t colourIndex(float colour) { return static_cast<std::uint8_t>(roundHalfEven(colour) & 15); }
 
@@ -82,6 +94,19 @@ bool clip(float& x1, float& y1, float& x2, float& y2, const Box& box) {
   }
   return true;
 }
+
+// Pixels and their cells by plain pointers, kept in registers: through the
+// vectors, every byte stored could alias their data pointers, which are then
+// loaded again for each pixel of a circle or a slanted line.
+struct Plotter {
+  std::uint8_t* pixels;
+  TextCell* cells;
+  void operator()(int x, int y, std::uint8_t colour) const {
+    if (x < 0 || y < 0 || x >= Console::kWidth || y >= Console::kHeight) return;
+    pixels[static_cast<std::size_t>(y) * Console::kWidth + x] = colour;
+    cells[static_cast<std::size_t>(y / 8) * Console::kColumns + x / 8].text = false;
+  }
+};
 
 }  // namespace
 
@@ -210,10 +235,15 @@ void Console::paintCell(int row, int column, std::uint8_t ch) {
   c.bg = 0;
   c.blink = false;
   const int x0 = (column - 1) * 8, y0 = (row - 1) * 8;
-  for (int dy = 0; dy < 8; ++dy) {
-    const std::uint8_t bits = kGlyphs8x8[ch][dy];
-    std::uint8_t* p = &pixels_[static_cast<std::size_t>(y0 + dy) * kWidth + x0];
-    for (int dx = 0; dx < 8; ++dx) p[dx] = (bits & (0x80 >> dx)) ? static_cast<std::uint8_t>(fg_) : 0;
+  // The colour in each of eight bytes; a row is its mask and that, stored whole.
+  const std::uint64_t fg = static_cast<std::uint64_t>(fg_) * 0x0101010101010101u;
+  const std::uint8_t* glyph = kGlyphs8x8[ch];
+  std::uint8_t* p = pixels_.data() + static_cast<std::size_t>(y0) * kWidth + x0;
+  for (int dy = 0; dy < 8; ++dy, p += kWidth) {
+    std::uint64_t row;
+    std::memcpy(&row, kBitMasks[glyph[dy]].data(), sizeof row);
+    row &= fg;
+    std::memcpy(p, &row, sizeof row);
   }
 }
 
@@ -226,11 +256,7 @@ void Console::print(std::string_view text) {
   ++revision_;
 }
 
-void Console::setPixel(int x, int y, std::uint8_t colour) {
-  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-  pixels_[static_cast<std::size_t>(y) * kWidth + x] = colour;
-  cells_[static_cast<std::size_t>(y / 8) * kColumns + x / 8].text = false;
-}
+void Console::setPixel(int x, int y, std::uint8_t colour) { Plotter{pixels_.data(), cells_.data()}(x, y, colour); }
 
 void Console::rasterLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   // The bars, hour lines and grid: clamp once instead of stepping off-screen,
@@ -257,8 +283,9 @@ void Console::rasterLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
   const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
+  const Plotter plot{pixels_.data(), cells_.data()};
   for (;;) {
-    setPixel(x1, y1, colour);
+    plot(x1, y1, colour);
     if (x1 == x2 && y1 == y2) break;
     const int e2 = 2 * err;
     if (e2 >= dy) {
@@ -310,8 +337,9 @@ void Console::fillBox(float x1, float y1, float x2, float y2, float colour) {
   bx = std::min(bx, kWidth - 1);
   by = std::min(by, kHeight - 1);
   const std::uint8_t c = colourIndex(colour);
+  const Plotter plot{pixels_.data(), cells_.data()};
   for (int y = ay; y <= by; ++y)
-    for (int x = ax; x <= bx; ++x) setPixel(x, y, c);
+    for (int x = ax; x <= bx; ++x) plot(x, y, c);
   ++revision_;
 }
 
@@ -322,10 +350,17 @@ void Console::circle(float cx, float cy, float radius, float colour) {
   const std::uint8_t c = colourIndex(colour);
   // Midpoint circle: the pixels of this screen mode are square.
   int x = r, y = 0, err = 1 - r;
+  const Plotter plot{pixels_.data(), cells_.data()};
   while (x >= y) {
-    const int px[8] = {x, y, -y, -x, -x, -y, y, x};
-    const int py[8] = {y, x, x, y, -y, -x, -x, -y};
-    for (int k = 0; k < 8; ++k) setPixel(x0 + px[k], y0 + py[k], c);
+    // The eight octants, all in one colour, so their order does not matter.
+    plot(x0 + x, y0 + y, c);
+    plot(x0 + y, y0 + x, c);
+    plot(x0 - y, y0 + x, c);
+    plot(x0 - x, y0 + y, c);
+    plot(x0 - x, y0 - y, c);
+    plot(x0 - y, y0 - x, c);
+    plot(x0 + y, y0 - x, c);
+    plot(x0 + x, y0 - y, c);
     ++y;
     if (err < 0) {
       err += 2 * y + 1;

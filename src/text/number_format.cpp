@@ -5,6 +5,7 @@
 // takes integer arithmetic; the full decimal expansion is left for the rest.
 #include "text/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -111,15 +112,6 @@ std::optional<std::uint64_t> scaledMagnitude(float value, std::size_t decimals) 
   return n;
 }
 
-// The digits of n, at least `width` of them (leading zeros).
-std::string digitsOf(std::uint64_t n, std::size_t width) {
-  char buf[24];
-  const auto res = std::to_chars(buf, buf + sizeof buf, n);
-  std::string digits(buf, res.ptr);
-  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-  return digits;
-}
-
 }  // namespace
 
 std::string formatPicture(float value, std::string_view picture) {
@@ -129,25 +121,42 @@ std::string formatPicture(float value, std::string_view picture) {
   const std::size_t decimals = hasPoint ? picture.size() - pointAt - 1 : 0;
   if (!std::isfinite(value)) return notFinite(value);
 
-  std::string intPart;
-  std::string fraction;
-  if (const auto n = scaledMagnitude(value, decimals)) {
-    // decimals + 1 digits at least, so the integer part is never empty.
-    const std::string digits = digitsOf(*n, decimals + 1);
-    intPart = digits.substr(0, digits.size() - decimals);
-    fraction = digits.substr(digits.size() - decimals);
-  } else {
-    Decimal d = exactDecimal(value);
-    const std::size_t keep = static_cast<std::size_t>(d.point) + decimals;
-    if (roundDigits(d.digits, keep)) ++d.point;
-    intPart = d.digits.substr(0, static_cast<std::size_t>(d.point));
-    const std::size_t lead = intPart.find_first_not_of('0');
-    intPart = lead == std::string::npos ? "0" : intPart.substr(lead);
-    fraction = d.digits.substr(static_cast<std::size_t>(d.point));
-  }
-
   // The sign goes with any negative value, also one that rounds to zero.
   const bool negative = value < 0;
+  if (const auto n = scaledMagnitude(value, decimals)) {
+    // Straight into the result, without a string per part.
+    char digits[32];
+    const auto count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, *n).ptr - digits);
+    // decimals + 1 digits at least, so the integer part is never empty.
+    const std::size_t total = std::max(count, decimals + 1);
+    const std::size_t intDigits = total - decimals;
+    char padded[32];
+    std::fill(padded, padded + (total - count), '0');
+    std::copy(digits, digits + count, padded + (total - count));
+    const bool overflow = intDigits + (negative ? 1 : 0) > intPositions;
+    const std::size_t bodySize = (negative ? 1 : 0) + intDigits + (hasPoint ? 1 + decimals : 0);
+    const std::size_t width = picture.size();
+    std::string out;
+    out.reserve(std::max(width, bodySize + 1));
+    if (overflow) out += '%';
+    else if (width > bodySize) out.append(width - bodySize, ' ');
+    if (negative) out += '-';
+    out.append(padded, intDigits);
+    if (hasPoint) {
+      out += '.';
+      out.append(padded + intDigits, decimals);
+    }
+    return out;
+  }
+
+  Decimal d = exactDecimal(value);
+  const std::size_t keep = static_cast<std::size_t>(d.point) + decimals;
+  if (roundDigits(d.digits, keep)) ++d.point;
+  std::string intPart = d.digits.substr(0, static_cast<std::size_t>(d.point));
+  const std::size_t lead = intPart.find_first_not_of('0');
+  intPart = lead == std::string::npos ? "0" : intPart.substr(lead);
+  const std::string fraction = d.digits.substr(static_cast<std::size_t>(d.point));
+
   std::string body = negative ? "-" : "";
   body += intPart;
   if (hasPoint) body += "." + fraction;

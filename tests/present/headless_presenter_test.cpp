@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,9 +42,17 @@ class HeadlessTest : public ::testing::Test {
     if (writeEnd >= 0) close(writeEnd);
     writeEnd = -1;
   }
+  // Every key typed so far: after finding nothing, the presenter asks again
+  // only a moment later, so a key typed just then comes a little after.
   std::vector<int> pollAll() {
     std::vector<int> keys;
-    while (auto k = presenter.pollKey()) keys.push_back(*k);
+    auto quietSince = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - quietSince < 20ms) {
+      if (auto k = presenter.pollKey()) {
+        keys.push_back(*k);
+        quietSince = std::chrono::steady_clock::now();
+      }
+    }
     return keys;
   }
 
@@ -88,6 +97,23 @@ TEST_F(HeadlessTest, PollDoesNotWaitAndEndOfInputIsFinal) {
   EXPECT_THROW(presenter.waitKey(), EndOfInput);
   EXPECT_FALSE(presenter.pollKey().has_value());
   EXPECT_THROW(presenter.waitKey(), EndOfInput);
+}
+
+// Polls that find nothing are cheap, but a key typed after one is still seen
+// within a few milliseconds, and keys already waiting come one after another.
+TEST_F(HeadlessTest, KeyTypedAfterAnEmptyPollIsSeenPromptly) {
+  EXPECT_FALSE(presenter.pollKey().has_value());
+  type("ab");
+  const auto start = std::chrono::steady_clock::now();
+  std::optional<std::uint8_t> key;
+  while (!key && std::chrono::steady_clock::now() - start < 1000ms) key = presenter.pollKey();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
+  EXPECT_EQ(key, 'a');
+  EXPECT_EQ(presenter.pollKey(), 'b');
+  // A wait asks at once, whatever the last poll found.
+  EXPECT_FALSE(presenter.pollKey().has_value());
+  type("c");
+  EXPECT_EQ(presenter.waitKey(), 'c');
 }
 
 TEST_F(HeadlessTest, WaitKeyWaitsForInput) {
@@ -197,7 +223,9 @@ TEST(HeadlessKeyboard, AttendedOnlyByATerminalWhoseInputGoesOn) {
     if (c.ended) {
       close(other);
       other = -1;
-      EXPECT_FALSE(presenter.pollKey().has_value());  // finds the end
+      // Past the pause after the empty poll, the next one finds the end.
+      std::this_thread::sleep_for(5ms);
+      EXPECT_FALSE(presenter.pollKey().has_value());
     }
     EXPECT_EQ(presenter.attended(), c.attended);
     close(in);

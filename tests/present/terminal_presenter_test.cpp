@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -250,6 +251,20 @@ TEST_F(TerminalPresenterTest, KeysArriveDecoded) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, std::chrono::milliseconds(TerminalPresenter::kEscapeWaitMs - 1));
   EXPECT_LT(took, 1000ms);
+}
+
+// Polls that find nothing are cheap, but a key typed after one is still seen
+// within a few milliseconds, and keys typed together come one after another.
+TEST_F(TerminalPresenterTest, KeyTypedAfterAnEmptyPollIsSeenPromptly) {
+  TerminalPresenter presenter(console, slave, slave);
+  EXPECT_FALSE(presenter.pollKey().has_value());
+  type("ab");
+  const auto start = std::chrono::steady_clock::now();
+  std::optional<std::uint8_t> key;
+  while (!key && std::chrono::steady_clock::now() - start < 1000ms) key = presenter.pollKey();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
+  EXPECT_EQ(key, 'a');
+  EXPECT_EQ(presenter.pollKey(), 'b');
 }
 
 TEST_F(TerminalPresenterTest, FramesAreRateLimitedButNeverLost) {
