@@ -19,22 +19,9 @@ after=$(realpath "$2")
 runs=${MEASURE_RUNS:-5}
 window=${MEASURE_SECONDS:-10}
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/wx42-compare.XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=bench/lib.sh
+source "$top/bench/lib.sh"
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-station() {
-  local dir=$scratch/$1
-  mkdir -p "$dir"
-  cp "$top"/station/*.cfg "$top"/station/*.tab "$dir"/
-  echo "$dir"
-}
 ms() { awk -v a="$1" -v b="$2" 'BEGIN { print (b - a) * 1000 }'; }
 
 declare -A rate startup sim bench

@@ -23,28 +23,13 @@ brismon=$build/bin/brismon
 runs=${MEASURE_RUNS:-5}
 window=${MEASURE_SECONDS:-10}
 idle=${MEASURE_IDLE_SECONDS:-60}
-ticks_per_second=$(getconf CLK_TCK)
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/wx42-measure.XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -CONT "$p" 2>/dev/null || true; kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=bench/lib.sh
+source "$top/bench/lib.sh"
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 field() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status"; }
 
 # A fresh copy of the example station in a directory of its own.
-station() {
-  local dir=$scratch/$1
-  mkdir -p "$dir"
-  cp "$top"/station/*.cfg "$top"/station/*.tab "$dir"/
-  echo "$dir"
-}
 
 # The budgets: the time one value set takes on the line (14 bytes of 10 bits at
 # 2400 baud), the time between two value sets, and one core at two value sets a
