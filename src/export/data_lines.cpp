@@ -5,7 +5,6 @@
 // its point.
 #include "export/data_lines.h"
 
-#include <cctype>
 
 namespace wx {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ TEST(DataLinesTest, SplitsLinesByPosition) {
        {"0.5", "-123453.2", "100000.0"}, "3.0"},
       {"overflowed wind speed", writtenLine({1.0f}, 123456.7f), -1, true, {"1.0"}, "123456.7"},
       {"overflowed wind speed, count known", writtenLine({1.0f}, 12345.0f), 1, true, {"1.0"}, "12345.0"},
-      {"an overflow that is no number", writtenLine({1.0f, 0.0f / 0.0f}, 2.0f), 2, true, {"1.0", "nan"}, "2.0"},
+      {"an overflow that is no number", writtenLine({1.0f, std::numeric_limits<float>::quiet_NaN()}, 2.0f), 2, true,
+       {"1.0", "nan"}, "2.0"},
       {"eight channels", writtenLine({1, 2, 3, 4, 5, 6, 7, 8}, 9), -1, true,
        {"1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0", "8.0"}, "9.0"},
       {"nine channels", writtenLine({1, 2, 3, 4, 5, 6, 7, 8, 9}, 9), -1, false, {}, ""},
