@@ -1,0 +1,172 @@
+#include "export/data_export.h"
+
+#include <ctime>
+
+#include "screen/cp437.h"
+
+namespace wx {
+namespace {
+
+std::string trimmed(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::vector<std::string> numberedColumns(std::size_t count) {
+  std::vector<std::string> names;
+  for (std::size_t c = 1; c <= count; ++c) names.push_back("channel" + std::to_string(c));
+  return names;
+}
+
+bool noValue(const std::string& value) { return value == kNoValueText; }
+
+// JSON has no NaN or infinity.
+bool jsonNull(const std::string& value) {
+  return noValue(value) || value == "nan" || value == "inf" || value == "-inf";
+}
+
+}  // namespace
+
+std::vector<std::string> channelColumns(const ChannelTable& channels) {
+  std::vector<std::string> names;
+  for (int c = 1; c <= channels.channelCount && c <= kMaxChannels; ++c) {
+    const ChannelDef& def = channels.channels[static_cast<std::size_t>(c)];
+    const std::string name = cp437ToUtf8(trimmed(def.name));
+    const std::string unit = cp437ToUtf8(trimmed(def.unit));
+    std::string column = name.empty() ? "channel" + std::to_string(c) : name;
+    if (!unit.empty()) column += " [" + unit + "]";
+    for (const std::string& earlier : names) {
+      if (earlier == column) {
+        column += " (channel " + std::to_string(c) + ")";
+        break;
+      }
+    }
+    names.push_back(column);
+  }
+  return names;
+}
+
+std::string isoLocalTime(const DataLine& line) {
+  // The line holds MM-DD-YYYY and HH:MM:SS, checked by parseDataLine.
+  const std::string& d = line.date;
+  const std::string& t = line.time;
+  std::tm tm{};
+  tm.tm_year = std::stoi(d.substr(6, 4)) - 1900;
+  tm.tm_mon = std::stoi(d.substr(0, 2)) - 1;
+  tm.tm_mday = std::stoi(d.substr(3, 2));
+  tm.tm_hour = std::stoi(t.substr(0, 2));
+  tm.tm_min = std::stoi(t.substr(3, 2));
+  tm.tm_sec = std::stoi(t.substr(6, 2));
+  tm.tm_isdst = -1;
+  std::tm zoned = tm;
+  char offset[16] = "+0000";
+  if (std::mktime(&zoned) != static_cast<std::time_t>(-1)) std::strftime(offset, sizeof offset, "%z", &zoned);
+  const std::string z = offset;  // "+0200"
+  // The time as the line says it, also in the hour skipped when the clocks
+  // go forward (the offset is then the one after the change).
+  return d.substr(6, 4) + "-" + d.substr(0, 2) + "-" + d.substr(3, 2) + "T" + t + z.substr(0, 3) + ":" +
+         z.substr(3, 2);
+}
+
+std::string csvCell(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string jsonString(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string csvHeader(const std::vector<std::string>& channels) {
+  std::string row = "time";
+  for (const std::string& name : channels) row += "," + csvCell(name);
+  return row + ",wind_speed\n";
+}
+
+std::string csvRow(const DataLine& line) {
+  std::string row = isoLocalTime(line);
+  for (const std::string& value : line.channels) row += "," + (noValue(value) ? std::string() : value);
+  return row + "," + (noValue(line.windSpeed) ? std::string() : line.windSpeed) + "\n";
+}
+
+std::string jsonRow(const DataLine& line, const std::vector<std::string>& channels) {
+  auto value = [](const std::string& v) { return jsonNull(v) ? std::string("null") : v; };
+  std::string row = "{\"time\":" + jsonString(isoLocalTime(line));
+  for (std::size_t c = 0; c < line.channels.size(); ++c) {
+    const std::string name = c < channels.size() ? channels[c] : "channel" + std::to_string(c + 1);
+    row += "," + jsonString(name) + ":" + value(line.channels[c]);
+  }
+  return row + ",\"wind_speed\":" + value(line.windSpeed) + "}\n";
+}
+
+std::size_t exportData(std::string_view content, const std::optional<std::vector<std::string>>& columns,
+                       ExportFormat format, std::ostream& out, const MalformedLine& malformed) {
+  std::optional<std::vector<std::string>> names = columns;
+  std::size_t bad = 0;
+  auto skip = [&](std::size_t number, const std::string& why) {
+    ++bad;
+    malformed(number, why);
+  };
+  auto header = [&] {
+    if (format == ExportFormat::Csv) out << csvHeader(*names);
+  };
+  if (names) header();
+
+  DataLine line;
+  std::string why;
+  std::size_t number = 0;
+  std::size_t pos = 0;
+  while (pos < content.size()) {
+    ++number;
+    const std::size_t lf = content.find('\n', pos);
+    if (lf == std::string_view::npos) {
+      skip(number, "cut off: the last line has no CR LF");
+      break;
+    }
+    std::string_view text = content.substr(pos, lf - pos);
+    pos = lf + 1;
+    if (text.empty() || text.back() != '\r') {
+      skip(number, "the line ends in LF without CR");
+      continue;
+    }
+    text.remove_suffix(1);
+    const int count = names ? static_cast<int>(names->size()) : -1;
+    if (!parseDataLine(text, count, line, why)) {
+      skip(number, why);
+      continue;
+    }
+    if (!names) {
+      names = numberedColumns(line.channels.size());
+      header();
+    }
+    out << (format == ExportFormat::Csv ? csvRow(line) : jsonRow(line, *names));
+  }
+  if (!names) {
+    names.emplace();
+    header();
+  }
+  return bad;
+}
+
+}  // namespace wx

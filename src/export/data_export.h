@@ -1,0 +1,50 @@
+// A whole data file as CSV or as JSON lines: what wx42-export prints, and what
+// a server of the data would send.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/station.h"
+#include "export/data_lines.h"
+
+namespace wx {
+
+enum class ExportFormat { Csv, JsonLines };
+
+// The channels' column names, in UTF-8: "Luft [°C]" from the configuration's
+// name and unit, "channel3" for a channel without a name. A name that comes
+// twice gets " (channel N)" so that every column stays its own.
+std::vector<std::string> channelColumns(const ChannelTable& channels);
+
+// The line's time in ISO 8601 with the offset of the machine's time zone at
+// that time: "2026-06-01T11:59:30+02:00".
+std::string isoLocalTime(const DataLine& line);
+
+// A CSV cell, in double quotes when it holds a comma, a quote or a line break.
+std::string csvCell(std::string_view text);
+// A JSON string with its quotes.
+std::string jsonString(std::string_view text);
+
+// The header row (CSV only) and the row of one line, with their line ends.
+std::string csvHeader(const std::vector<std::string>& channels);
+std::string csvRow(const DataLine& line);
+std::string jsonRow(const DataLine& line, const std::vector<std::string>& channels);
+
+// Called for a line that is skipped: its number (from 1) and why.
+using MalformedLine = std::function<void(std::size_t lineNumber, const std::string& why)>;
+
+// Writes content, a data file's bytes, to out. Lines end in CR LF; a last line
+// without it was cut off and counts as malformed. columns: the channels' names
+// from channelColumns; without them the channels are named channel1, ... after
+// the first good line, and later lines must have as many. Returns the number of
+// malformed lines.
+std::size_t exportData(std::string_view content, const std::optional<std::vector<std::string>>& columns,
+                       ExportFormat format, std::ostream& out, const MalformedLine& malformed);
+
+}  // namespace wx

@@ -1,0 +1,119 @@
+// wx42-export: a data file of wx42 as CSV or JSON lines on standard output.
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "base/errors.h"
+#include "config/station.h"
+#include "export/data_export.h"
+#include "os/files.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: wx42-export DATAFILE [--config FILE.cfg] [--format csv|json]\n"
+    "Writes a data file of wx42 to standard output: as CSV with a header row\n"
+    "(default) or as JSON lines, one object a line. Each row has the time in ISO\n"
+    "8601 with the local time zone's offset, one column per channel and the wind\n"
+    "speed; the values as the file has them, -99.9 as an empty cell (null in JSON).\n"
+    "A malformed line is told on standard error and skipped.\n"
+    "\n"
+    "  --config FILE    the station configuration the file was recorded with: the\n"
+    "                   columns take its channels' names and units (default:\n"
+    "                   channel1, channel2, ...)\n"
+    "  --format F       csv or json (default csv)\n"
+    "  --help           this text\n"
+    "  --version        the version\n";
+
+// A data file of a year of one-minute periods is some 40 MB.
+constexpr std::size_t kLargestFile = std::size_t{1} << 31;
+
+struct UsageError {
+  std::string message;
+};
+
+struct Options {
+  std::string dataFile;
+  std::string config;
+  wx::ExportFormat format = wx::ExportFormat::Csv;
+};
+
+Options parse(int argc, char** argv) {
+  Options o;
+  bool haveFile = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+    if (a == "--version") {
+      std::printf("wx42-export %s\n", WX_VERSION);
+      std::exit(0);
+    }
+    if (a.rfind("--", 0) == 0) {
+      std::string value;
+      const std::size_t eq = a.find('=');
+      const std::string name = a.substr(0, eq);
+      if (name != "--config" && name != "--format") throw UsageError{"unknown option \"" + name + "\""};
+      if (eq != std::string::npos) {
+        value = a.substr(eq + 1);
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        throw UsageError{name + ": needs a value"};
+      }
+      if (name == "--config") {
+        if (value.empty()) throw UsageError{"--config: needs a file name"};
+        o.config = value;
+      } else if (value == "csv") {
+        o.format = wx::ExportFormat::Csv;
+      } else if (value == "json") {
+        o.format = wx::ExportFormat::JsonLines;
+      } else {
+        throw UsageError{"--format: \"" + value + "\" is not csv or json"};
+      }
+      continue;
+    }
+    if (haveFile) throw UsageError{"more than one data file (\"" + o.dataFile + "\", \"" + a + "\")"};
+    o.dataFile = a;
+    haveFile = true;
+  }
+  if (!haveFile || o.dataFile.empty()) throw UsageError{"no data file given"};
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  try {
+    options = parse(argc, argv);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "wx42-export: %s; try --help\n", e.message.c_str());
+    return 2;
+  }
+
+  std::optional<std::vector<std::string>> columns;
+  std::string content;
+  try {
+    if (!options.config.empty()) columns = wx::channelColumns(wx::readStationConfiguration(options.config).channels);
+    content = wx::readFile(options.dataFile, wx::Links::Follow, kLargestFile);
+  } catch (const wx::PlatformError& e) {
+    std::fprintf(stderr, "wx42-export: %s; try --help\n", e.what());
+    return 1;
+  }
+
+  std::ios::sync_with_stdio(false);
+  const std::size_t bad =
+      wx::exportData(content, columns, options.format, std::cout, [&](std::size_t number, const std::string& why) {
+        std::cerr << "wx42-export: " << options.dataFile << ":" << number << ": " << why << "\n";
+      });
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "wx42-export: standard output: the rows could not be written\n";
+    return 1;
+  }
+  return bad == 0 ? 0 : 1;
+}
