@@ -79,9 +79,10 @@ for _ in $(seq $((4 * runs))); do
   for which in before after; do
     build=${!which}
     t0=$EPOCHREALTIME
-    (cd "$dir" && "$build/bin/wx42" --display headless --ramdrive ./ram </dev/null >/dev/null 2>&1) || true
+    (cd "$dir" && exec "$build/bin/wx42" --display headless --ramdrive ./ram </dev/null >/dev/null 2>&1) || true
     t1=$EPOCHREALTIME
-    "$build/bin/stationsim" --help >/dev/null 2>&1 || true
+    # Started the same way, so the subshell's cost falls on both sides alike.
+    (cd "$dir" && exec "$build/bin/stationsim" --help >/dev/null 2>&1) || true
     t2=$EPOCHREALTIME
     startup[$which]+="$(ms "$t0" "$t1") "
     sim[$which]+="$(ms "$t1" "$t2") "
