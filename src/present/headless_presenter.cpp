@@ -1,6 +1,5 @@
 #include "present/headless_presenter.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,13 +25,7 @@ std::optional<std::uint8_t> HeadlessPresenter::readKey(bool fresh) {
   if (fresh) pace_.ask();
   while (!ended_) {
     if (!pace_.due()) return std::nullopt;
-    pollfd p{in_, POLLIN, 0};
-    const int r = poll(&p, 1, 0);
-    if (r < 0 && errno == EINTR) {
-      throwIfStopRequested();
-      continue;
-    }
-    if (r <= 0) {
+    if (!waitFdReadable(in_, 0)) {
       pace_.nothingPending();
       return std::nullopt;
     }

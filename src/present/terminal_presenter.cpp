@@ -124,13 +124,7 @@ void TerminalPresenter::readInput(bool fresh) {
   char buf[256];
   for (;;) {
     if (ended_) return;
-    pollfd p{in_, POLLIN, 0};
-    const int r = poll(&p, 1, 0);
-    if (r < 0 && errno == EINTR) {
-      throwIfStopRequested();
-      continue;
-    }
-    if (r <= 0) {
+    if (!waitFdReadable(in_, 0)) {
       pace_.nothingPending();
       break;
     }
