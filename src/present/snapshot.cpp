@@ -18,8 +18,9 @@ bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+}  // namespace
+
 // libpng reports errors by longjmp, so nothing in here may need a destructor.
-// Appends the PNG to out; returns libpng's message, or nullptr on success.
 const char* encodePng(std::string& out, const ScreenImage& image) {
   static thread_local char message[200];
   png_structp png = png_create_write_struct(
@@ -64,8 +65,6 @@ const char* encodePng(std::string& out, const ScreenImage& image) {
   png_destroy_write_struct(&png, &info);
   return nullptr;
 }
-
-}  // namespace
 
 std::string numberedSnapshotPath(const std::string& path, int n) {
   char number[16];

@@ -27,4 +27,8 @@ std::string snapshotText(const Console& console);
 // text shown steadily, and no cursor.
 ScreenImage snapshotImage(const Console& console);
 
+// The picture as a PNG file's bytes, appended to out. Returns libpng's message,
+// or nullptr on success. Safe on any thread: it reads only the picture.
+const char* encodePng(std::string& out, const ScreenImage& image);
+
 }  // namespace wx

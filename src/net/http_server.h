@@ -1,0 +1,36 @@
+// The read-only web server of --http: the page, the JSON and CSV of the run's
+// periods and the screen as PNG, all from LiveData. It answers on threads of
+// its own, with bounds on connections, request size and time, so that no
+// client can hold up the acquisition or the other clients.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "net/live_data.h"
+#include "os/event_log.h"
+
+namespace wx {
+
+struct HttpSettings {
+  std::string address = "127.0.0.1";  // numeric IPv4 or IPv6
+  int port = 0;                        // 0: any free port (tests)
+};
+
+class HttpServer {
+ public:
+  // Listens at once. Throws PlatformError "web server on ADDR:PORT: <reason>"
+  // when it cannot (port taken, address not ours). data and log outlive it.
+  HttpServer(const HttpSettings& settings, const LiveData& data, const EventLog& log);
+  ~HttpServer();  // stops listening and ends open connections
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  int port() const;  // the port listened on
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace wx
