@@ -26,16 +26,17 @@ h2 { font-size: 1.1rem; margin: 0 0 8px; }
 #updated { color: var(--muted); font-size: 0.9rem; }
 .card { background: var(--card); border: 1px solid var(--line); border-radius: 8px; padding: 12px; }
 #top { display: grid; grid-template-columns: minmax(0, 1fr); gap: 12px; margin-bottom: 12px; }
-@media (min-width: 1000px) { #top { grid-template-columns: minmax(0, 3fr) minmax(300px, 2fr); align-items: start; } }
+@media (min-width: 1000px) { #top { grid-template-columns: minmax(0, 1fr) minmax(360px, 460px); align-items: start; } }
 #screen-box { max-width: 1280px; }
 #screen { display: block; width: 100%; max-width: 1280px; height: auto; aspect-ratio: 4 / 3;
           image-rendering: pixelated; background: #000; }
 #values { width: 100%; border-collapse: collapse; font-variant-numeric: tabular-nums; }
-#values th, #values td { padding: 4px 6px; border-bottom: 1px solid var(--line); text-align: left; }
+#values th, #values td { padding: 4px 5px; border-bottom: 1px solid var(--line); text-align: left; }
 #values th { font-weight: normal; color: var(--muted); }
 #values td.value { text-align: right; font-weight: 600; font-size: 1.1rem; white-space: nowrap; }
 #values td.unit { color: var(--muted); white-space: nowrap; }
-#values td#period-time { white-space: normal; }
+@media (min-width: 481px) { #values th { white-space: nowrap; } }
+@media (max-width: 480px) { #values td#period-time { white-space: normal; } }
 #values tr.group th { padding-top: 12px; color: var(--ink); font-weight: 600; }
 #no-period { color: var(--muted); margin: 8px 0; }
 #no-period[hidden] { display: none; }
@@ -117,6 +118,14 @@ h2 { font-size: 1.1rem; margin: 0 0 8px; }
 
   // ---------------------------------------------------------------- the screen
 
+  // Enlarged, the screen keeps its sharp pixels; shrunk, pixels dropped whole
+  // would cut letters and lines apart, so it is smoothed instead.
+  function fitScreen() {
+    const img = document.getElementById('screen');
+    if (img.naturalWidth) img.style.imageRendering = img.clientWidth >= img.naturalWidth ? 'pixelated' : 'auto';
+  }
+  document.getElementById('screen').addEventListener('load', fitScreen);
+
   let screenTag = null;
   let screenUrl = null;
   async function pollScreen() {
@@ -166,10 +175,15 @@ h2 { font-size: 1.1rem; margin: 0 0 8px; }
     td.className = 'value';
     td.textContent = value;
     for (const name in attrs || {}) td.setAttribute(name, attrs[name]);
-    const u = document.createElement('td');
-    u.className = 'unit';
-    u.textContent = unit || '';
-    tr.append(th, td, u);
+    tr.append(th, td);
+    if (unit === null) {
+      td.colSpan = 2;  // a text wider than a number, without a unit
+    } else {
+      const u = document.createElement('td');
+      u.className = 'unit';
+      u.textContent = unit || '';
+      tr.append(u);
+    }
     body.append(tr);
     return td;
   }
@@ -200,7 +214,7 @@ h2 { font-size: 1.1rem; margin: 0 0 8px; }
     row(body, 'Dew point', shown(d.dew_point), '\u00b0C');
     row(body, 'Wind direction', d.wind_direction ? String(d.wind_direction) : DASH, '');
     group(body, 'Period');
-    const time = row(body, 'Time', readableTime(c.time), '', { id: 'period-time' });
+    const time = row(body, 'Time', readableTime(c.time), null, { id: 'period-time' });
     if (typeof c.time === 'string') time.title = c.time;
     row(body, 'Period', shown(c.period), '');
     row(body, 'Averaging', shown(c.averaging_minutes), 'min');
@@ -283,10 +297,17 @@ h2 { font-size: 1.1rem; margin: 0 0 8px; }
     const newest = periods.length ? periods[periods.length - 1].row.time : null;
     if (loaded && !fresh && newest) url += '?since=' + encodeURIComponent(newest);
     const response = await get('periods', url, null);
-    if (!response || response.status !== 200) return;
+    if (!response) return;
+    if (response.status !== 200) {
+      loaded = false;  // the next try asks for them all
+      return;
+    }
     const list = await response.json();
     if (!Array.isArray(list)) return;
-    if (!url.includes('?')) periods = [];
+    if (!url.includes('?')) {
+      periods = [];
+      columns = [];
+    }
     loaded = true;
     periodsStale = false;
     for (const r of list) {
@@ -414,7 +435,7 @@ h2 { font-size: 1.1rem; margin: 0 0 8px; }
 
     // Hour ticks; a label every few hours as the width allows, in the station's time.
     const HOUR = 3600000;
-    const every = (right - left) / 24 >= 28 ? 2 : (right - left) / 24 >= 14 ? 3 : 6;
+    const every = (right - left) / 24 >= 28 ? 2 : (right - left) / 24 >= 11 ? 3 : 6;
     g.textAlign = 'center';
     g.textBaseline = 'top';
     g.strokeStyle = '#888';
@@ -459,7 +480,10 @@ h2 { font-size: 1.1rem; margin: 0 0 8px; }
   let resizeTimer = 0;
   window.addEventListener('resize', function () {
     clearTimeout(resizeTimer);
-    resizeTimer = setTimeout(function () { for (const card of cards.values()) if (card.box.isConnected) drawChart(card); }, 100);
+    resizeTimer = setTimeout(function () {
+      fitScreen();
+      for (const card of cards.values()) if (card.box.isConnected) drawChart(card);
+    }, 100);
   });
 
   every(500, pollScreen);
