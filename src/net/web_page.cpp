@@ -235,6 +235,7 @@ h2 { font-size: 1.1rem; margin: 0 0 8px; }
     const note = document.getElementById('no-period');
     note.textContent = 'no period yet';
     note.hidden = false;
+    document.getElementById('updated').textContent = '';
   }
 
   let currentTag = null;
@@ -243,7 +244,15 @@ h2 { font-size: 1.1rem; margin: 0 0 8px; }
     if (!response) return;
     if (response.status === 503) {
       currentTag = null;
-      if (current === null) showNoPeriod();
+      showNoPeriod();
+      if (current !== null) {
+        // A new run has begun: the old run's periods go too.
+        current = null;
+        periods = [];
+        columns = [];
+        loaded = false;
+        drawPlots();
+      }
       return;
     }
     if (response.status !== 200) return;

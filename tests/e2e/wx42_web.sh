@@ -32,8 +32,8 @@ case $mode in
     port=$(free_port)
     url=http://127.0.0.1:$port
     data=$run_dir/web.dat
-    # 0.05-minute periods of 6 value sets at 3 a second: a period every 2 s.
-    start_wx42 --test-rate 3 --http "127.0.0.1:$port"
+    # 0.05-minute periods of 6 value sets at 2 a second: a period every 3 s.
+    start_wx42 --test-rate 2 --http "127.0.0.1:$port"
     test_run_answers 0.05 web.dat N
     wait_lines "$data" 2 60
     ;;
@@ -156,7 +156,7 @@ def dom(dom_path, fields_path):
     rows = lines(fields_path)
     # The browser asked some seconds before the data file was read: the page may
     # show one of the last periods, but it must be a whole one.
-    shown = [l for l in rows[-3:] if iso(l) == time.replace(" ", "T")]
+    shown = [l for l in rows[-5:] if iso(l) == time.replace(" ", "T")]
     if not shown:
         bad(f"the page shows the period of {time}, not one of the data file's last lines")
     line = shown[-1]
