@@ -30,7 +30,7 @@ h2 { font-size: 1.1rem; margin: 0 0 8px; }
 #screen-box { max-width: 1280px; }
 #screen { display: block; width: 100%; max-width: 1280px; height: auto; aspect-ratio: 4 / 3;
           image-rendering: pixelated; background: #000; }
-#values { width: 100%; border-collapse: collapse; font-variant-numeric: tabular-nums; }
+#values { width: 100%; max-width: 560px; border-collapse: collapse; font-variant-numeric: tabular-nums; }
 #values th, #values td { padding: 4px 5px; border-bottom: 1px solid var(--line); text-align: left; }
 #values th { font-weight: normal; color: var(--muted); }
 #values td.value { text-align: right; font-weight: 600; font-size: 1.1rem; white-space: nowrap; }
