@@ -202,7 +202,7 @@ fields() { whole_lines "$data" >"$work/lines.dat"; data_fields "$work/lines.dat"
 # current.json and the data file's last line: a period may end between the two
 # reads, so a mismatch of time is asked again.
 matched=
-for attempt in $(seq 10); do
+for _ in $(seq 10); do
   curl -sS --max-time 10 -o "$work/current.json" -w '%{http_code}' "$url/api/current.json" >"$work/code.out" \
     || fail "curl /api/current.json failed"
   [ "$(cat "$work/code.out")" = 200 ] || fail "/api/current.json: status $(cat "$work/code.out")"
