@@ -482,11 +482,12 @@ TEST_F(HttpServerTest, EachRequestMustArriveWithinTheTimeout) {
   ::close(fd);
   EXPECT_EQ(get(server->port(), "/api/current.json").status, 200);
 
-  // Quick requests on one kept connection each get the full time again.
-  const int kept = connectTo(server->port());
+  // Requests on one kept connection each get the full time again.
+  auto slower = start(2);
+  const int kept = connectTo(slower->port());
   ASSERT_GE(kept, 0);
   for (int i = 0; i < 3; ++i) {
-    std::this_thread::sleep_for(600ms);
+    std::this_thread::sleep_for(1200ms);
     ASSERT_TRUE(sendAll(kept, "GET /api/current.json HTTP/1.1\r\nHost: localhost\r\n\r\n"));
     pollfd p{kept, POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 2000), 1);
