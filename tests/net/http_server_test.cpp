@@ -448,11 +448,12 @@ TEST_F(HttpServerTest, SilentClientsAreDropped) {
   fill();
   auto server = start(1);
   // Nothing at all, half a request line, headers that never end.
-  for (const std::string& sent : {std::string(), std::string("GET /api/cur"), std::string("GET / HTTP/1.1\r\nHost: x\r\n")}) {
-    SCOPED_TRACE(sent);
+  const std::vector<std::string> sent = {"", "GET /api/cur", "GET / HTTP/1.1\r\nHost: x\r\n"};
+  for (const std::string& text : sent) {
+    SCOPED_TRACE(text);
     const int fd = connectTo(server->port());
     ASSERT_GE(fd, 0);
-    ASSERT_TRUE(sendAll(fd, sent));
+    ASSERT_TRUE(sendAll(fd, text));
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_TRUE(closedWithin(fd, 5000ms));
     EXPECT_GE(std::chrono::steady_clock::now() - begin, 500ms);
