@@ -15,6 +15,7 @@ namespace wx {
 struct HttpSettings {
   std::string address = "127.0.0.1";  // numeric IPv4 or IPv6
   int port = 0;                        // 0: any free port (tests)
+  int timeoutSeconds = 10;             // a connection silent this long is closed
 };
 
 class HttpServer {

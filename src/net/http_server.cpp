@@ -1,0 +1,555 @@
+#include "net/http_server.h"
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+
+#include "base/errors.h"
+#include "export/data_export.h"
+#include "export/data_lines.h"
+#include "net/web_page.h"
+#include "present/snapshot.h"
+
+namespace wx {
+namespace {
+
+// Bounds that keep a misbehaving or hostile client from costing more than a
+// little memory and one slot: a browser tab needs two or three connections,
+// so 64 leave room for many viewers; 32 KiB per connection hold any honest
+// request's headers and the answer's headers with room to spare.
+constexpr unsigned kConnectionLimit = 64;
+constexpr std::size_t kConnectionMemory = 32 * 1024;
+
+// The library's own complaints (refused connections, broken clients) come in
+// floods when something is wrong; a few a minute tell the story.
+constexpr int kLogLinesPerMinute = 5;
+
+// The periods are sent in pieces of about this size, so that a long run's CSV
+// is never held whole in memory and the thread stays free for other clients.
+constexpr std::size_t kStreamPiece = 16 * 1024;
+
+constexpr const char* kTextPlain = "text/plain; charset=utf-8";
+constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr const char* kCsv = "text/csv; charset=utf-8";
+constexpr const char* kHtml = "text/html; charset=utf-8";
+constexpr const char* kPng = "image/png";
+
+// The page's script and style are inline; it fetches only from this server
+// and shows the screen through blob: or data: URLs.
+constexpr const char* kPagePolicy =
+    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+    "img-src 'self' blob: data:; connect-src 'self'";
+
+// Two digits or four at pos, all of them decimal digits.
+bool readDigits(std::string_view s, std::size_t pos, std::size_t count, int& out) {
+  if (pos + count > s.size()) return false;
+  out = 0;
+  for (std::size_t i = pos; i < pos + count; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    out = out * 10 + (s[i] - '0');
+  }
+  return true;
+}
+
+// "YYYY-MM-DDTHH:MM:SS" with "Z", "+HH:MM", "-HH:MM" or nothing (local time)
+// after it, as seconds since 1970. A "+" may arrive as a blank: an unencoded
+// "+" in a query means one.
+std::optional<std::int64_t> parseSince(std::string_view s) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (s.size() < 19 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':') {
+    return std::nullopt;
+  }
+  if (!readDigits(s, 0, 4, year) || !readDigits(s, 5, 2, month) || !readDigits(s, 8, 2, day) ||
+      !readDigits(s, 11, 2, hour) || !readDigits(s, 14, 2, minute) || !readDigits(s, 17, 2, second)) {
+    return std::nullopt;
+  }
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
+    return std::nullopt;
+  }
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  std::tm utc = tm;
+  const std::int64_t asUtc = timegm(&utc);
+  if (utc.tm_mday != day) return std::nullopt;  // the 30th of February and the like
+
+  const std::string_view zone = s.substr(19);
+  if (zone.empty()) {
+    tm.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&tm));
+  }
+  if (zone == "Z") return asUtc;
+  int offsetHours = 0, offsetMinutes = 0;
+  if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-' && zone[0] != ' ') || zone[3] != ':' ||
+      !readDigits(zone, 1, 2, offsetHours) || !readDigits(zone, 4, 2, offsetMinutes) || offsetHours > 23 ||
+      offsetMinutes > 59) {
+    return std::nullopt;
+  }
+  const std::int64_t offset = (offsetHours * 60 + offsetMinutes) * 60;
+  return zone[0] == '-' ? asUtc + offset : asUtc - offset;
+}
+
+// Whether an If-None-Match header names etag: a list of tags, weak or strong,
+// or "*".
+bool matchesTag(const char* header, const std::string& etag) {
+  if (!header) return false;
+  std::string_view rest(header);
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    std::string_view tag = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\t')) tag.remove_prefix(1);
+    while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t')) tag.remove_suffix(1);
+    if (tag.substr(0, 2) == "W/") tag.remove_prefix(2);
+    if (tag == "*" || tag == etag) return true;
+  }
+  return false;
+}
+
+MHD_Response* textResponse(std::string_view body, const char* type) {
+  MHD_Response* r =
+      MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+  if (r) {
+    MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, type);
+    MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
+  }
+  return r;
+}
+
+MHD_Result sendAnswer(MHD_Connection* connection, unsigned status, MHD_Response* response) {
+  if (!response) return MHD_NO;  // out of memory: the library closes the connection
+  const MHD_Result result = MHD_queue_response(connection, status, response);
+  MHD_destroy_response(response);  // the queue holds its own reference
+  return result;
+}
+
+MHD_Result sendError(MHD_Connection* connection, unsigned status, std::string_view message) {
+  return sendAnswer(connection, status, textResponse("{\"error\":" + jsonString(message) + "}", kJson));
+}
+
+// The run's periods as CSV rows or JSON array elements, made a piece at a time
+// while the library sends them.
+struct PeriodStream {
+  LiveData::Periods periods;
+  bool json = false;
+  std::optional<std::int64_t> since;
+  std::size_t next = 0;
+  bool ended = false;
+  bool firstElement = true;
+  std::string pending;
+  std::size_t sent = 0;  // of pending
+
+  void fill() {
+    pending.erase(0, sent);
+    sent = 0;
+    const int channelCount = static_cast<int>(periods.channels->columns.size());
+    DataLine line;
+    std::string why;
+    while (pending.size() < kStreamPiece && next < periods.count) {
+      const StoredPeriod& period = periods[next++];
+      if (since && period.epochSeconds <= *since) continue;
+      // The program wrote every line itself; one that does not read back is skipped.
+      if (!parseDataLine(period.line, channelCount, line, why)) continue;
+      if (json) {
+        std::string row = jsonRow(line, periods.channels->columns);
+        if (!row.empty() && row.back() == '\n') row.pop_back();
+        pending += firstElement ? "" : ",\n";
+        pending += row;
+        firstElement = false;
+      } else {
+        pending += csvRow(line);
+      }
+    }
+    if (next >= periods.count && !ended) {
+      if (json) pending += "]\n";
+      ended = true;
+    }
+  }
+
+  static ssize_t read(void* cls, std::uint64_t, char* buffer, std::size_t max) {
+    auto* self = static_cast<PeriodStream*>(cls);
+    if (self->sent == self->pending.size()) {
+      if (self->ended) return MHD_CONTENT_READER_END_OF_STREAM;
+      self->fill();
+      if (self->sent == self->pending.size()) return MHD_CONTENT_READER_END_OF_STREAM;
+    }
+    const std::size_t n = std::min(max, self->pending.size() - self->sent);
+    std::memcpy(buffer, self->pending.data() + self->sent, n);
+    self->sent += n;
+    return static_cast<ssize_t>(n);
+  }
+
+  static void release(void* cls) { delete static_cast<PeriodStream*>(cls); }
+};
+
+}  // namespace
+
+struct HttpServer::Impl {
+  Impl(const LiveData& data, const EventLog& log) : data(data), log(log) {}
+  ~Impl() {
+    if (guard.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(watchMutex);
+        stopping = true;
+      }
+      wake.notify_all();
+      guard.join();
+    }
+    if (daemon) MHD_stop_daemon(daemon);
+    for (MHD_Response* r : {page, current.response, screen.response}) {
+      if (r) MHD_destroy_response(r);
+    }
+  }
+
+  const LiveData& data;
+  const EventLog& log;
+  MHD_Daemon* daemon = nullptr;
+  std::string etagPrefix;  // differs between starts, so a browser's old tag cannot match a new run's
+  MHD_Response* page = nullptr;
+
+  // The library's messages: kept while starting (for the exception), then
+  // logged with a limit per minute.
+  std::mutex logMutex;
+  bool starting = true;
+  std::string startError;
+  std::chrono::steady_clock::time_point windowStart;
+  int linesInWindow = 0;
+  int leftOut = 0;
+
+  // The answers of /api/current.json and /screen.png for the newest version,
+  // shared by every client that asks for the same one.
+  struct Cached {
+    std::uint64_t version = 0;
+    MHD_Response* response = nullptr;
+    std::string etag;
+  };
+  std::mutex cacheMutex;
+  Cached current;
+  Cached screen;
+
+  void libraryMessage(const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::string message(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    {
+      std::lock_guard<std::mutex> lock(logMutex);
+      if (starting) {
+        if (startError.empty()) startError = message;
+        return;
+      }
+    }
+    note(message);
+  }
+
+  // Writes "web server: <message>" to the log, at most a few a minute.
+  void note(const std::string& message) {
+    std::lock_guard<std::mutex> lock(logMutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - windowStart >= std::chrono::minutes(1)) {
+      if (leftOut > 0) log.write("web server: " + std::to_string(leftOut) + " more messages left out");
+      windowStart = now;
+      linesInWindow = 0;
+      leftOut = 0;
+    }
+    if (linesInWindow >= kLogLinesPerMinute) {
+      ++leftOut;
+      return;
+    }
+    ++linesInWindow;
+    log.write("web server: " + message);
+  }
+
+  // The cached answer for version, made by make() when the version is new;
+  // queueing it takes a reference of its own. Called with cacheMutex held, which stays held until the answer is queued,
+  // so that a newer version cannot free the response in between.
+  template <typename Make>
+  MHD_Response* cachedResponse(Cached& cached, std::uint64_t version, const char* tagKind, Make make,
+                               std::string& etag) {
+    if (!cached.response || cached.version != version) {
+      MHD_Response* fresh = make();
+      if (!fresh) return nullptr;
+      cached.etag = "\"" + etagPrefix + tagKind + std::to_string(version) + "\"";
+      MHD_add_response_header(fresh, MHD_HTTP_HEADER_ETAG, cached.etag.c_str());
+      MHD_add_response_header(fresh, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+      if (cached.response) MHD_destroy_response(cached.response);  // clients still sending it keep theirs
+      cached.response = fresh;
+      cached.version = version;
+    }
+    etag = cached.etag;
+    return cached.response;
+  }
+
+  MHD_Result sendCached(MHD_Connection* connection, MHD_Response* response, const std::string& etag) {
+    if (matchesTag(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH),
+                   etag)) {
+      MHD_Response* empty = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+      if (empty) {
+        MHD_add_response_header(empty, MHD_HTTP_HEADER_ETAG, etag.c_str());
+        MHD_add_response_header(empty, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+        MHD_add_response_header(empty, "X-Content-Type-Options", "nosniff");
+      }
+      return sendAnswer(connection, MHD_HTTP_NOT_MODIFIED, empty);
+    }
+    return MHD_queue_response(connection, MHD_HTTP_OK, response);
+  }
+
+  MHD_Result answerCurrent(MHD_Connection* connection) {
+    const LiveData::Current now = data.current();
+    if (!now.json) return sendError(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "no period yet");
+    std::string etag;
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    MHD_Response* r = cachedResponse(
+        current, now.version, "p", [&] { return textResponse(*now.json, kJson); }, etag);
+    if (!r) return MHD_NO;
+    return sendCached(connection, r, etag);
+  }
+
+  MHD_Result answerScreen(MHD_Connection* connection) {
+    const LiveData::Screen now = data.screen();
+    if (!now.image) return sendError(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "no screen yet");
+    std::string etag;
+    const char* failure = nullptr;
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    MHD_Response* r = cachedResponse(
+        screen, now.version, "s",
+        [&]() -> MHD_Response* {
+          std::string png;
+          failure = encodePng(png, *now.image);
+          return failure ? nullptr : textResponse(png, kPng);
+        },
+        etag);
+    if (failure) {
+      note(std::string("screen picture: ") + failure);
+      return sendError(connection, MHD_HTTP_INTERNAL_SERVER_ERROR, "screen picture failed");
+    }
+    if (!r) return MHD_NO;
+    return sendCached(connection, r, etag);
+  }
+
+  MHD_Result answerPeriods(MHD_Connection* connection, bool json) {
+    auto stream = std::make_unique<PeriodStream>();
+    stream->json = json;
+    if (json) {
+      if (const char* since = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "since")) {
+        stream->since = parseSince(since);
+        if (!stream->since) {
+          return sendError(connection, MHD_HTTP_BAD_REQUEST,
+                           "since: expected YYYY-MM-DDTHH:MM:SS with Z, +HH:MM or -HH:MM or nothing after it");
+        }
+      }
+    }
+    stream->periods = data.periods();
+    stream->pending = json ? "[" : csvHeader(stream->periods.channels->columns);
+    MHD_Response* r = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamPiece, &PeriodStream::read,
+                                                        stream.get(), &PeriodStream::release);
+    if (!r) return MHD_NO;
+    stream.release();  // the response frees it
+    MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, json ? kJson : kCsv);
+    MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+    MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
+    return sendAnswer(connection, MHD_HTTP_OK, r);
+  }
+
+  MHD_Result answer(MHD_Connection* connection, std::string_view url) {
+    if (url == "/") return MHD_queue_response(connection, MHD_HTTP_OK, page);
+    if (url == "/api/current.json") return answerCurrent(connection);
+    if (url == "/api/periods.json") return answerPeriods(connection, true);
+    if (url == "/data.csv") return answerPeriods(connection, false);
+    if (url == "/screen.png") return answerScreen(connection);
+    return sendError(connection, MHD_HTTP_NOT_FOUND, "not found");
+  }
+
+  // The library's timeout counts from the last byte received, so a client
+  // that trickles its request a byte at a time would keep its connection for
+  // hours. Each request must arrive whole within the timeout of the
+  // connection's start or of the answer before; the guard thread cuts those
+  // that do not. Answers being sent are left alone: a large CSV may take a
+  // slow reader long.
+  struct Watched {
+    MHD_socket fd = MHD_INVALID_SOCKET;
+    std::chrono::steady_clock::time_point waitingSince;
+    bool answering = false;
+  };
+  std::chrono::seconds requestTime{10};
+  std::mutex watchMutex;
+  std::condition_variable wake;
+  bool stopping = false;
+  std::unordered_map<MHD_Connection*, Watched> watched;
+  std::thread guard;
+
+  void guardRequests() {
+    std::unique_lock<std::mutex> lock(watchMutex);
+    while (!stopping) {
+      const auto now = std::chrono::steady_clock::now();
+      std::optional<std::chrono::steady_clock::time_point> next;
+      for (auto& [connection, w] : watched) {
+        if (w.answering) continue;
+        if (now - w.waitingSince >= requestTime) {
+          // The library closes the socket only after it told us (under this
+          // lock) that the connection ended, so fd is still this connection's.
+          ::shutdown(w.fd, SHUT_RDWR);
+          w.answering = true;  // cut once
+        } else if (!next || w.waitingSince + requestTime < *next) {
+          next = w.waitingSince + requestTime;
+        }
+      }
+      if (next) {
+        wake.wait_until(lock, *next);
+      } else {
+        wake.wait(lock);
+      }
+    }
+  }
+
+  static void onConnection(void* cls, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
+    auto* self = static_cast<Impl*>(cls);
+    std::lock_guard<std::mutex> lock(self->watchMutex);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+      if (info) self->watched[connection] = {info->connect_fd, std::chrono::steady_clock::now(), false};
+      self->wake.notify_one();
+    } else {
+      self->watched.erase(connection);
+    }
+  }
+
+  void setAnswering(MHD_Connection* connection, bool answering) {
+    std::lock_guard<std::mutex> lock(watchMutex);
+    auto it = watched.find(connection);
+    if (it == watched.end()) return;
+    it->second.answering = answering;
+    it->second.waitingSince = std::chrono::steady_clock::now();
+    if (!answering) wake.notify_one();
+  }
+
+  static void onCompleted(void* cls, MHD_Connection* connection, void**, MHD_RequestTerminationCode) {
+    static_cast<Impl*>(cls)->setAnswering(connection, false);
+  }
+
+  static void logThrough(void* cls, const char* format, va_list args) {
+    static_cast<Impl*>(cls)->libraryMessage(format, args);
+  }
+
+  static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                              const char*, const char*, std::size_t* uploadSize, void** requestState) {
+    auto* self = static_cast<Impl*>(cls);
+    const std::string_view m(method);
+    if (m != MHD_HTTP_METHOD_GET && m != MHD_HTTP_METHOD_HEAD) {
+      // Refused at once; the library then closes the connection without
+      // reading the body.
+      self->setAnswering(connection, true);
+      MHD_Response* r = textResponse("{\"error\":\"only GET and HEAD\"}", kJson);
+      if (r) MHD_add_response_header(r, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+      return sendAnswer(connection, MHD_HTTP_METHOD_NOT_ALLOWED, r);
+    }
+    // The first call comes with the headers; an answer queued then would make
+    // the library close the connection afterwards. The second call, after the
+    // (empty) body, answers and keeps the connection for the next request.
+    static char headersSeen;
+    if (!*requestState) {
+      *requestState = &headersSeen;
+      self->setAnswering(connection, true);
+      return MHD_YES;
+    }
+    if (*uploadSize != 0) {
+      *uploadSize = 0;  // a body nobody asked for is read and dropped
+      return MHD_YES;
+    }
+    return self->answer(connection, url);
+  }
+};
+
+HttpServer::HttpServer(const HttpSettings& settings, const LiveData& data, const EventLog& log)
+    : impl_(std::make_unique<Impl>(data, log)) {
+  sockaddr_in v4{};
+  sockaddr_in6 v6{};
+  const sockaddr* address = nullptr;
+  bool ipv6 = false;
+  const std::string& host = settings.address;
+  const auto where = [&] {
+    const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    return shown + ":" + std::to_string(settings.port);
+  };
+  if (settings.port < 0 || settings.port > 65535) {
+    throw PlatformError("web server on " + where() + ": port out of range");
+  }
+  if (inet_pton(AF_INET, host.c_str(), &v4.sin_addr) == 1) {
+    v4.sin_family = AF_INET;
+    v4.sin_port = htons(static_cast<std::uint16_t>(settings.port));
+    address = reinterpret_cast<const sockaddr*>(&v4);
+  } else if (inet_pton(AF_INET6, host.c_str(), &v6.sin6_addr) == 1) {
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = htons(static_cast<std::uint16_t>(settings.port));
+    address = reinterpret_cast<const sockaddr*>(&v6);
+    ipv6 = true;
+  } else {
+    throw PlatformError("web server on " + where() + ": not a numeric IPv4 or IPv6 address");
+  }
+
+  std::random_device random;
+  impl_->etagPrefix = std::to_string(random() & 0xffffff) + "-";
+  const std::string_view page = webPage();
+  impl_->page = textResponse(page, kHtml);
+  if (!impl_->page) throw PlatformError("web server on " + where() + ": out of memory");
+  MHD_add_response_header(impl_->page, "Content-Security-Policy", kPagePolicy);
+
+  // One thread of the library's own, waiting with epoll: every answer is
+  // quick (cached, or sent in pieces), and one thread can take at most one
+  // core from the acquisition on a small machine.
+  impl_->requestTime = std::chrono::seconds(std::max(1, settings.timeoutSeconds));
+  unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_USE_ERROR_LOG;
+  if (ipv6) flags |= MHD_USE_IPv6;
+  impl_->daemon = MHD_start_daemon(
+      flags, static_cast<std::uint16_t>(settings.port), nullptr, nullptr, &Impl::onRequest, impl_.get(),
+      // The logger first, or the library complains about the options before it on standard error.
+      MHD_OPTION_EXTERNAL_LOGGER, &Impl::logThrough, impl_.get(), MHD_OPTION_SOCK_ADDR, address,
+      MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
+      static_cast<unsigned>(impl_->requestTime.count()), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      kConnectionMemory, MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, impl_.get(),
+      MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(), MHD_OPTION_END);
+  {
+    std::lock_guard<std::mutex> lock(impl_->logMutex);
+    if (!impl_->daemon) {
+      std::string reason = impl_->startError.empty() ? "could not start" : impl_->startError;
+      // "Failed to bind to port 8080: Address already in use": the system's reason is enough.
+      if (reason.rfind("Failed to bind", 0) == 0 && reason.rfind(": ") != std::string::npos) {
+        reason = reason.substr(reason.rfind(": ") + 2);
+      }
+      throw PlatformError("web server on " + where() + ": " + reason);
+    }
+    impl_->starting = false;
+    impl_->windowStart = std::chrono::steady_clock::now();
+  }
+  impl_->guard = std::thread([this] { impl_->guardRequests(); });
+  const std::string shown = ipv6 ? "[" + host + "]" : host;
+  log.write("web server listening on http://" + shown + ":" + std::to_string(port()) + "/");
+}
+
+HttpServer::~HttpServer() = default;
+
+int HttpServer::port() const {
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(impl_->daemon, MHD_DAEMON_INFO_BIND_PORT);
+  return info ? info->port : 0;
+}
+
+}  // namespace wx
