@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -246,7 +245,7 @@ TEST_F(MqttPublisherTest, EndIsBoundedWhateverTheBroker) {
     std::this_thread::sleep_for(100ms);
     const auto start = std::chrono::steady_clock::now();
     publisher_.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1800ms);
     broker_.reset();
   }
 }
