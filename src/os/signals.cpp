@@ -3,6 +3,7 @@
 #include "os/signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -97,6 +98,18 @@ SignalHandlers::SignalHandlers() {
 SignalHandlers::~SignalHandlers() {
   std::size_t i = 0;
   for (const HandledSignal& s : kSignals) sigaction(s.sig, &gPrevious[i++], nullptr);
+}
+
+static_assert(sizeof(sigset_t) <= 128, "SignalsHeldForNewThreads keeps a sigset_t");
+
+SignalsHeldForNewThreads::SignalsHeldForNewThreads() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, reinterpret_cast<sigset_t*>(saved_));
+}
+
+SignalsHeldForNewThreads::~SignalsHeldForNewThreads() {
+  pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(saved_), nullptr);
 }
 
 int stopSignal() { return gStop; }

@@ -19,6 +19,21 @@ class SignalHandlers {
   SignalHandlers& operator=(const SignalHandlers&) = delete;
 };
 
+// While one lives, the calling thread blocks every signal it can, and threads
+// it starts meanwhile keep that mask: signals then reach only the program's
+// own thread, whose waits watch for them. For starting the threads of a
+// library (a web server, an MQTT client).
+class SignalsHeldForNewThreads {
+ public:
+  SignalsHeldForNewThreads();
+  ~SignalsHeldForNewThreads();
+  SignalsHeldForNewThreads(const SignalsHeldForNewThreads&) = delete;
+  SignalsHeldForNewThreads& operator=(const SignalsHeldForNewThreads&) = delete;
+
+ private:
+  alignas(8) unsigned char saved_[128];  // the thread's mask before (a sigset_t)
+};
+
 // The stop signal that arrived (SIGTERM, ...), 0 for none.
 int stopSignal();
 // Throws Interrupted when a stop signal has arrived.
