@@ -513,11 +513,14 @@ HttpServer::HttpServer(const HttpSettings& settings, const LiveData& data, const
   if (!impl_->page) throw PlatformError("web server on " + where() + ": out of memory");
   MHD_add_response_header(impl_->page, "Content-Security-Policy", kPagePolicy);
 
-  // One thread of the library's own, waiting with epoll: every answer is
-  // quick (cached, or sent in pieces), and one thread can take at most one
-  // core from the acquisition on a small machine.
+  // One thread of the library's own: every answer is quick (cached, or sent
+  // in pieces), and one thread can take at most one core from the
+  // acquisition on a small machine. It waits with poll, not epoll: with
+  // epoll, connections that waited beyond the limit and were closed by their
+  // clients meanwhile lingered until their timeout, 64 at a time, and the
+  // server stayed deaf for tens of seconds after a flood.
   impl_->requestTime = std::chrono::seconds(std::max(1, settings.timeoutSeconds));
-  unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_USE_ERROR_LOG;
+  unsigned flags = MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG;
   if (ipv6) flags |= MHD_USE_IPv6;
   impl_->daemon = MHD_start_daemon(
       flags, static_cast<std::uint16_t>(settings.port), nullptr, nullptr, &Impl::onRequest, impl_.get(),
