@@ -36,16 +36,17 @@ TableShown showValueTable(const ValueTableContext& ctx) {
     printAt(con, kTableMeanRow, slotColumn(i), formatPicture(m.channelMean[i], "####.#"));
   }
 
+  TableShown shown;
   if (s.measureWindDirection) {
     if (int w = channelIndex(static_cast<float>(ch.windDirectionChannel))) {
       con.setColour(ch.channels[w].colour);
-      printAt(con, kTableDerivedRow, slotColumn(w), s.directionNames[directionSector(m.channelMean[w])]);
+      shown.windDirection = s.directionNames[directionSector(m.channelMean[w])];
+      printAt(con, kTableDerivedRow, slotColumn(w), shown.windDirection);
     }
   }
 
   clearWindDisplay(con);
 
-  TableShown shown;
   shown.timeText = ctx.clock.timeOfDay();
   con.setColour(15);
   printAt(con, kTableNameRow, kStatusColumn, shown.timeText);
@@ -79,10 +80,12 @@ TableShown showValueTable(const ValueTableContext& ctx) {
     // to show: the marker of a missing value keeps the cell's width.
     if (!std::isfinite(p0)) p0 = kNoValue;
     con.setColour(ch.channels[p].colour);
-    printAt(con, kTableDerivedRow, slotColumn(p), formatPicture(p0, "####.#"));
+    shown.seaLevelPressure = formatPicture(p0, "####.#");
+    printAt(con, kTableDerivedRow, slotColumn(p), shown.seaLevelPressure);
     // A tendency back at 0 leaves its last value standing.
     if (ctx.pressure.pressureTendency != 0) {
-      printAt(con, kTableLastRow, slotColumn(p), formatPicture(ctx.pressure.pressureTendency, "####.#"));
+      shown.pressureTendency = formatPicture(ctx.pressure.pressureTendency, "####.#");
+      printAt(con, kTableLastRow, slotColumn(p), shown.pressureTendency);
     }
   }
 
@@ -90,9 +93,11 @@ TableShown showValueTable(const ValueTableContext& ctx) {
     // The humidity cells take the channel's number as their colour, not its
     // configured colour; yellow marks sultry air.
     con.setColour(m.vapourPressure > 17.0f ? 14.0f : m.humidityChannel);
-    printAt(con, kTableDerivedRow, slotColumn(f), formatPicture(m.vapourPressure, "####.#"));
+    shown.vapourPressure = formatPicture(m.vapourPressure, "####.#");
+    printAt(con, kTableDerivedRow, slotColumn(f), shown.vapourPressure);
     con.setColour(m.humidityChannel);
-    printAt(con, kTableLastRow, slotColumn(f), formatPicture(m.dewPoint, "####.#"));
+    shown.dewPoint = formatPicture(m.dewPoint, "####.#");
+    printAt(con, kTableLastRow, slotColumn(f), shown.dewPoint);
   }
   return shown;
 }

@@ -33,6 +33,13 @@ struct ValueTableContext {
 struct TableShown {
   std::string timeText;      // the time of day shown, which the period's line carries
   float rejectionShare = 0;  // per cent of the period's reads rejected
+  // The derived values as shown, in code page 437 with their blanks; empty
+  // where the table shows none.
+  std::string seaLevelPressure;
+  std::string pressureTendency;  // the last one that was not 0
+  std::string vapourPressure;
+  std::string dewPoint;
+  std::string windDirection;
 };
 
 // Once per period, after the charts: shows the table and blanks the wind rose.

@@ -128,34 +128,35 @@ RecordingState startRecording(const SessionSettings& settings, const RamDrivePla
 // A number too wide for its field is written in full after a "%" and pushes the
 // later fields to the right, so a reader splits a line by position: every number
 // has exactly one decimal, so an overflowed field ends one character after its point.
-void writePeriodLine(RecordingState& recording, float /*periodNumber*/, const std::string& timeText, Clock& clock,
-                     const SessionSettings& settings, const ChannelTable& channels, MeasurementState& measurement) {
-  if (!recording.files || recording.ended) return;
-  RunFiles& f = *recording.files;
-
+std::string writePeriodLine(RecordingState& recording, float /*periodNumber*/, const std::string& timeText,
+                            Clock& clock, const SessionSettings& settings, const ChannelTable& channels,
+                            MeasurementState& measurement) {
   std::string line = clock.date();
   line += "  ";
   line += timeText;
   const int count = std::clamp(channels.channelCount, 0, kMaxChannels);
   for (int c = 1; c <= count; ++c) line += formatPicture(measurement.channelMean[c], "#####.#");
+  line += formatPicture(settings.measureWindSpeed ? measurement.windSpeed : kNoValue, "####.#");
+  if (!recording.files || recording.ended) return line;
+  RunFiles& f = *recording.files;
   // The marker stays in the record until a period measures the speed again.
   if (!settings.measureWindSpeed) measurement.windSpeed = kNoValue;
-  line += formatPicture(measurement.windSpeed, "####.#");
-  line += "\r\n";
+  const std::string text = line + "\r\n";
 
   // The run's files were emptied or made at its start, so every line, the
   // first too, is added at the end.
   if (!f.direct && !ramDriveFileIntact(f)) switchToDataFile(recording);
   if (f.direct) {
-    writeFile(f.dataName, line, FileWrite::Append, Links::Follow);
+    writeFile(f.dataName, text, FileWrite::Append, Links::Follow);
   } else {
-    f.ram.append(line, f.ramName);
-    f.ramSize += static_cast<off_t>(line.size());
-    f.sinceCopy += line;
+    f.ram.append(text, f.ramName);
+    f.ramSize += static_cast<off_t>(text.size());
+    f.sinceCopy += text;
   }
   recording.lineWritten = true;
   f.lines += 1;
   if (recording.copyPending) safetyCopy(recording, settings);
+  return line;
 }
 
 void showRecordingNotice(Console& console, RecordingState& recording) {

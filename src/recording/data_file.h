@@ -79,9 +79,11 @@ RecordingState startRecording(const SessionSettings& settings, const RamDrivePla
 
 // Writes the line of a period: periodNumber 1 is the run's first line. The date
 // is read from clock now, the time is timeText as the value table showed it. With
-// measureWindSpeed off, measurement.windSpeed becomes -99.9 first. Does nothing
-// without recording. Throws PlatformError when the line cannot be written.
-void writePeriodLine(RecordingState& recording, float periodNumber, const std::string& timeText, Clock& clock,
+// measureWindSpeed off, the wind speed field is -99.9 and so becomes
+// measurement.windSpeed. Without recording nothing is written. Returns the line
+// without its CR LF, also without recording, for the network outputs. Throws
+// PlatformError when the line cannot be written.
+std::string writePeriodLine(RecordingState& recording, float periodNumber, const std::string& timeText, Clock& clock,
                      const SessionSettings& settings, const ChannelTable& channels, MeasurementState& measurement);
 
 // Shows the latest notice about the files in text row 3 of the graphics screen
