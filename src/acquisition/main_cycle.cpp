@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "acquisition/dialog.h"
+#include "acquisition/network_report.h"
 #include "acquisition/reception_test.h"
 #include "acquisition/serial_link.h"
 #include "base/errors.h"
@@ -98,6 +99,7 @@ void runOneRun(RunRecord& run, Platform& p, const PeriodOperations& periodOps,
   closePort(p.serial);
   runSetupDialog(p, run);
   startRunRecording(run, services, afterRestart);
+  if (services.network) services.network->startRun(reportChannels(run.channels), run.settings.configFileName);
   if (!run.settings.testRun) receptionTest(run, p, services);
 
   // The start-up value set only places the chart scales: one set, not a period.

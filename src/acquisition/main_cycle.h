@@ -13,6 +13,7 @@
 #include "acquisition/test_pace.h"
 #include "app/platform.h"
 #include "app/program.h"
+#include "net/network.h"
 #include "os/event_log.h"
 #include "recording/data_file.h"
 
@@ -25,6 +26,7 @@ struct RunServices {
   const EventLog& log;
   Snapshots& snapshots;  // taken after every period
   TestPace& pace;        // of a test run's value sets
+  NetworkOutput* network = nullptr;  // told of every run's channels; null when off
 };
 
 // One period after acquisition: counts, hour mark, charts, output, tendency,

@@ -1,5 +1,7 @@
 #include "acquisition/wiring.h"
 
+#include "acquisition/network_report.h"
+
 #include "display/charts.h"
 #include "display/display_context.h"
 #include "display/hour_marks.h"
@@ -40,18 +42,23 @@ DisplayContext displayContext(RunRecord& r, Platform& p) {
 
 // The output at the end of every period, after the charts: the value table, the
 // period's line with the time the table shows, the count of periods of poor
-// reception, and the latest word about the run's files.
-void endOfPeriodOutput(RunRecord& r, Platform& p) {
+// reception, the latest word about the run's files, and the period for the
+// network.
+void endOfPeriodOutput(RunRecord& r, Platform& p, NetworkOutput* network) {
   const ValueTableContext table = valueTableContext(r, p);
   const TableShown shown = showValueTable(table);
-  writePeriodLine(r.recording, r.periodCount, shown.timeText, p.clock, r.settings, r.channels, r.measurement);
+  const std::string line =
+      writePeriodLine(r.recording, r.periodCount, shown.timeText, p.clock, r.settings, r.channels, r.measurement);
   countPoorReception(table, shown);
   showRecordingNotice(p.console, r.recording);
+  if (network) {
+    if (std::optional<PeriodReport> report = periodReport(r, line, shown)) network->period(std::move(*report), line);
+  }
 }
 
 }  // namespace
 
-PeriodOperations makePeriodOperations(Platform& p) {
+PeriodOperations makePeriodOperations(Platform& p, NetworkOutput* network) {
   PeriodOperations ops;
   ops.initChartScales = [](RunRecord& r) { initChartScales(r.chart, r.measurement, r.channels, r.parameters); };
   ops.drawScreenLayout = [&p](RunRecord& r) {
@@ -64,7 +71,7 @@ PeriodOperations makePeriodOperations(Platform& p) {
     DisplayContext d = displayContext(r, p);
     plotPeriod(d);
   };
-  ops.endOfPeriodOutput = [&p](RunRecord& r) { endOfPeriodOutput(r, p); };
+  ops.endOfPeriodOutput = [&p, network](RunRecord& r) { endOfPeriodOutput(r, p, network); };
   ops.updatePressureTendency = [&p](RunRecord& r) {
     updatePressureTendency(r.pressure, r.measurement, r.channels, p.clock);
   };

@@ -4,10 +4,13 @@
 
 #include "acquisition/operations.h"
 #include "app/platform.h"
+#include "net/network.h"
 
 namespace wx {
 
-PeriodOperations makePeriodOperations(Platform& platform);
+// network: where the period's report goes as well; null when nothing is on
+// the network.
+PeriodOperations makePeriodOperations(Platform& platform, NetworkOutput* network = nullptr);
 AcquisitionOperations makeAcquisitionOperations(Platform& platform);
 
 }  // namespace wx

@@ -5,24 +5,47 @@
 #include "acquisition/main_cycle.h"
 #include "acquisition/wiring.h"
 #include "app/program.h"
+#include "net/network.h"
 #include "recording/data_file.h"
 #include "recording/ram_drive.h"
 
 namespace {
+
+wx::NetworkSettings networkSettings(const wx::PlatformOptions& o) {
+  wx::NetworkSettings n;
+  if (o.httpPort > 0) n.http = wx::HttpSettings{.address = o.httpAddress, .port = o.httpPort};
+  if (!o.mqttHost.empty()) {
+    n.mqtt = wx::MqttSettings{.host = o.mqttHost, .port = o.mqttPort, .topic = o.mqttTopic, .discovery = o.mqttDiscovery};
+  }
+  return n;
+}
 
 // The recorder owns the run in progress, so that however the program ends the
 // frame can have the run's lines copied to disk.
 class Recorder : public wx::ProgramBody {
  public:
   void run(wx::ProgramContext& ctx) override {
-    wx::Platform& p = ctx.platform;
+    // Kept beyond the run, so that the last copy comes before "offline".
+    network_ = std::make_unique<wx::NetworkOutput>(networkSettings(ctx.options), ctx.log);
+    wx::NetworkOutput& network = *network_;
+    // The same platform, with a keyboard that also shares the screen.
+    wx::Platform p = ctx.platform;
+    wx::Platform shared{.console = p.console,
+                        .keyboard = network.keyboard(p.keyboard, p.console),
+                        .tones = p.tones,
+                        .clock = p.clock,
+                        .random = p.random,
+                        .serial = p.serial,
+                        .answers = p.answers};
     wx::TestPace pace(ctx.presenter, ctx.options.testRate);
     const wx::RunServices services{.ramDrive = {ctx.options.ramDrivePath, ctx.options.ramDriveBase},
                                    .comPaths = ctx.options.comPaths,
                                    .log = ctx.log,
                                    .snapshots = ctx.snapshots,
-                                   .pace = pace};
-    wx::runMainCycle(p, wx::makePeriodOperations(p), wx::makeAcquisitionOperations(p), services, current_);
+                                   .pace = pace,
+                                   .network = network.on() ? &network : nullptr};
+    wx::runMainCycle(shared, wx::makePeriodOperations(shared, services.network),
+                     wx::makeAcquisitionOperations(shared), services, current_);
   }
 
   // The lines written since the last copy reach the disk. After the stop key,
@@ -35,6 +58,7 @@ class Recorder : public wx::ProgramBody {
 
  private:
   std::unique_ptr<wx::RunRecord> current_;
+  std::unique_ptr<wx::NetworkOutput> network_;
 };
 
 }  // namespace

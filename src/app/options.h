@@ -24,6 +24,14 @@ struct PlatformOptions {
   float clockRate = 1;       // the program's clock runs this many times as fast
   std::optional<std::int64_t> clockStart;  // seconds since 1970 where the clock starts; empty: now
   bool snapshotSeries = false;  // one numbered snapshot file each time instead of replacing one
+
+  // The station on the network, all off unless asked for.
+  std::string httpAddress = "127.0.0.1";  // where the web server listens
+  int httpPort = 0;                       // 0: no web server
+  std::string mqttHost;                   // empty: no MQTT
+  int mqttPort = 1883;
+  std::string mqttTopic;                  // empty: wx42/<configuration name>
+  bool mqttDiscovery = false;             // Home Assistant discovery messages
 };
 
 }  // namespace wx

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <limits>
 
+#include <arpa/inet.h>
+
 namespace wx {
 namespace {
 
@@ -79,6 +81,62 @@ std::int64_t localTime(const std::string& option, const std::string& value) {
   return static_cast<std::int64_t>(t);
 }
 
+int port(const std::string& option, const std::string& value, const std::string& whole) {
+  std::uint16_t n = 0;
+  const char* end = value.data() + value.size();
+  auto [p, ec] = std::from_chars(value.data(), end, n);
+  if (value.empty() || ec != std::errc() || p != end || n == 0) badValue(option, whole, "a port from 1 to 65535");
+  return n;
+}
+
+// "[ADDR:]PORT". The address is a numeric IPv4 or IPv6 address ("[::1]:8080"),
+// so that what the server listens on is exactly what was written.
+void setHttp(PlatformOptions& o, const std::string& option, const std::string& value) {
+  const std::size_t colon = value.rfind(':');
+  if (colon == std::string::npos) {
+    o.httpPort = port(option, value, value);
+    return;
+  }
+  std::string address = value.substr(0, colon);
+  if (address.size() >= 2 && address.front() == '[' && address.back() == ']') {
+    address = address.substr(1, address.size() - 2);
+  }
+  unsigned char bytes[16];
+  if (inet_pton(AF_INET, address.c_str(), bytes) != 1 && inet_pton(AF_INET6, address.c_str(), bytes) != 1) {
+    badValue(option, value, "[ADDR:]PORT with a numeric address (e.g. 127.0.0.1:8080 or [::1]:8080)");
+  }
+  o.httpAddress = address;
+  o.httpPort = port(option, value.substr(colon + 1), value);
+}
+
+// "HOST[:PORT]": a name or a numeric address; IPv6 in brackets.
+void setMqtt(PlatformOptions& o, const std::string& option, const std::string& value) {
+  const char* const expected = "HOST[:PORT] (e.g. localhost or 192.168.1.5:1883)";
+  std::string host = value;
+  const std::size_t colon = value.rfind(':');
+  const bool bracketed = !value.empty() && value.front() == '[';
+  if (colon != std::string::npos && (!bracketed || value[colon - 1] == ']')) {
+    host = value.substr(0, colon);
+    o.mqttPort = port(option, value.substr(colon + 1), value);
+  }
+  if (bracketed) {
+    if (host.size() < 3 || host.back() != ']') badValue(option, value, expected);
+    host = host.substr(1, host.size() - 2);
+  }
+  if (host.empty() || host.find_first_of(" \t[]/") != std::string::npos) badValue(option, value, expected);
+  o.mqttHost = host;
+}
+
+// A topic prefix may not hold the wildcards of a subscription, and "$" starts
+// only the broker's own topics.
+void setMqttTopic(PlatformOptions& o, const std::string& option, const std::string& value) {
+  if (value.empty() || value.front() == '$' || value.back() == '/' ||
+      value.find_first_of(std::string("+#\0", 3)) != std::string::npos) {
+    badValue(option, value, "a topic without +, # or a leading $ (e.g. home/weather)");
+  }
+  o.mqttTopic = value;
+}
+
 void setCom(PlatformOptions& o, const std::string& option, const std::string& value) {
   o.comPaths[static_cast<std::size_t>(option.back() - '0')] = path(option, value);
 }
@@ -124,6 +182,13 @@ const OptionRule kOptions[] = {
      [](PlatformOptions& o, const std::string& option, const std::string& v) { o.clockStart = localTime(option, v); }},
     {"--snapshot-series", false, nullptr, "number the snapshots (FILE-001.txt, FILE-002.txt, ...) instead of replacing FILE",
      [](PlatformOptions& o, const std::string&, const std::string&) { o.snapshotSeries = true; }},
+    {"--http", true, "[ADDR:]PORT", "serve the screen, values and data on the web (address default 127.0.0.1)",
+     setHttp},
+    {"--mqtt", true, "HOST[:PORT]", "send every period to an MQTT broker (port default 1883)", setMqtt},
+    {"--mqtt-topic", true, "PREFIX", "topics of the MQTT messages (default wx42/<configuration name>)",
+     setMqttTopic},
+    {"--mqtt-discovery", true, nullptr, "announce the channels for Home Assistant's MQTT discovery",
+     [](PlatformOptions& o, const std::string&, const std::string&) { o.mqttDiscovery = true; }},
     {"--help", false, nullptr, "show this help and end", nullptr},
     {"--version", false, nullptr, "show the version and end", nullptr},
 };

@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "acquisition/dialog.h"
+#include "acquisition/network_report.h"
 #include "acquisition/wiring.h"
 #include "recording/temp_dir.h"
 #include "support/fake_platform.h"
+
+#include <cstdlib>
+#include <ctime>
 
 namespace wx::test {
 namespace {
@@ -45,6 +49,7 @@ class PeriodOutput : public TempDirTest, public FakePlatform {
     makePeriodOperations(platform).endOfPeriodOutput(run);
   }
   std::string at(int row, int column, int width) const { return console.rowText(row).substr(column - 1, width); }
+  static std::string trimmed(std::string s) { return s.erase(0, s.find_first_not_of(' ')); }
 
   RunRecord run;
 };
@@ -91,6 +96,43 @@ TEST_F(PeriodOutput, LineCarriesTheDateOfTheWriteWithTheTimeShown) {
   makePeriodOperations(atMidnight).endOfPeriodOutput(run);
   EXPECT_EQ(at(53, 57, 8), "23:59:59");
   EXPECT_EQ(contentOf("96042314.dat").substr(0, 20), "04-24-1996  23:59:59");
+}
+
+// The network gets the period as the data file has it, with the derived values
+// the table shows, also when nothing is recorded.
+TEST_F(PeriodOutput, TheNetworkGetsThePeriodAsWrittenWithTheTablesDerivedValues) {
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  run.channels.channels[1].name = "Luft";
+  run.channels.channels[1].unit = "\xf8" "C";  // "°C" in code page 437
+  run.channels.channels[1].setType('T');
+  for (const bool recording : {true, false}) {
+    SCOPED_TRACE(recording);
+    if (!recording) run.recording = {};
+    const EventLog log;
+    NetworkOutput network(NetworkSettings{}, log);  // nothing on: only what it keeps for the server
+    network.startRun(reportChannels(run.channels), "t.cfg");
+    run.periodCount = 1;
+    run.counters.rejectedInPeriod = 1;
+    makePeriodOperations(platform, &network).endOfPeriodOutput(run);
+    const LiveData::Current current = network.data().current();
+    ASSERT_TRUE(current.json);
+    EXPECT_EQ(*current.json,
+              "{\"time\":\"1996-04-23T14:07:55+00:00\",\"period\":1,\"averaging_minutes\":4,\"channels\":["
+              "{\"number\":1,\"name\":\"Luft\",\"unit\":\"\u00b0C\",\"type\":\"T\",\"mean\":15.0},"
+              "{\"number\":2,\"name\":\"\",\"unit\":\"\",\"type\":null,\"mean\":950.0},"
+              "{\"number\":3,\"name\":\"\",\"unit\":\"\",\"type\":null,\"mean\":80.0},"
+              "{\"number\":4,\"name\":\"\",\"unit\":\"\",\"type\":null,\"mean\":200.0}],"
+              "\"wind_speed\":3.5,\"wind_speed_unit\":\"U/min\","
+              "\"derived\":{\"sea_level_pressure\":" + trimmed(at(57, 8, 6)) + ",\"pressure_tendency\":null,"
+              "\"vapour_pressure\":null,\"dew_point\":null,\"wind_direction\":\"SSW\"},"
+              "\"reception\":{\"value_sets\":10,\"rejected\":1,\"rejected_percent\":10,\"poor_reception_periods\":0}}");
+    const LiveData::Periods periods = network.data().periods();
+    ASSERT_EQ(periods.count, 1u);
+    EXPECT_EQ(periods[0].line, "04-23-1996  14:07:55   15.0  950.0   80.0  200.0   3.5");
+  }
+  unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace

@@ -65,6 +65,14 @@ TEST(Options, ValuesAreTaken) {
       {{"--clock-start", "2026-12-31T23:59:59"}, [](auto& o) { return o.clockStart == localSeconds(2026, 12, 31, 23, 59, 59); }},
       {{"--snapshot-series"}, [](auto& o) { return o.snapshotSeries && o.snapshotPath.empty(); }},
       {{"--snapshot-series", "--snapshot", "s.txt"}, [](auto& o) { return o.snapshotSeries && o.snapshotPath == "s.txt"; }},
+      {{"--http", "8080"}, [](auto& o) { return o.httpAddress == "127.0.0.1" && o.httpPort == 8080; }},
+      {{"--http=0.0.0.0:80"}, [](auto& o) { return o.httpAddress == "0.0.0.0" && o.httpPort == 80; }},
+      {{"--http", "[::1]:65535"}, [](auto& o) { return o.httpAddress == "::1" && o.httpPort == 65535; }},
+      {{"--mqtt", "broker.lan"}, [](auto& o) { return o.mqttHost == "broker.lan" && o.mqttPort == 1883; }},
+      {{"--mqtt", "192.168.1.5:8883"}, [](auto& o) { return o.mqttHost == "192.168.1.5" && o.mqttPort == 8883; }},
+      {{"--mqtt", "[fe80::1]:1884"}, [](auto& o) { return o.mqttHost == "fe80::1" && o.mqttPort == 1884; }},
+      {{"--mqtt-topic", "home/weather", "--mqtt-discovery"},
+       [](auto& o) { return o.mqttTopic == "home/weather" && o.mqttDiscovery && o.mqttHost.empty(); }},
       // The last of a repeated option counts.
       {{"--seed", "1", "--seed", "2"}, [](auto& o) { return o.seed == 2u; }},
       {{"--snapshot", "a=b.txt"}, [](auto& o) { return o.snapshotPath == "a=b.txt"; }},
@@ -128,6 +136,19 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
       {{"--clock-start", "1969-12-31T12:00:00"}, &kWx42, "is not a local time that exists on or after 1970"},
       {{"--snapshot-series=yes"}, &kWx42, "option '--snapshot-series' takes no value"},
       {{"--help=yes"}, &kWx42, "option '--help' takes no value"},
+      {{"--http", "0"}, &kWx42, "'0' is not a port from 1 to 65535"},
+      {{"--http", "65536"}, &kWx42, "'65536' is not a port"},
+      {{"--http", "localhost:80"}, &kWx42, "'localhost:80' is not [ADDR:]PORT with a numeric address"},
+      {{"--http", "127.0.0.1:"}, &kWx42, "'127.0.0.1:' is not a port"},
+      {{"--mqtt", ":1883"}, &kWx42, "':1883' is not HOST[:PORT]"},
+      {{"--mqtt", "host:x"}, &kWx42, "'host:x' is not a port"},
+      {{"--mqtt", "[::1"}, &kWx42, "'[::1' is not HOST[:PORT]"},
+      {{"--mqtt-topic", "a/+/b"}, &kWx42, "'a/+/b' is not a topic without +, #"},
+      {{"--mqtt-topic", "wx/#"}, &kWx42, "is not a topic"},
+      {{"--mqtt-topic", "$SYS/x"}, &kWx42, "is not a topic"},
+      {{"--mqtt-discovery=1"}, &kWx42, "option '--mqtt-discovery' takes no value"},
+      {{"--http", "8080"}, &kBrismon, "option '--http' is not used by brismon"},
+      {{"--mqtt", "h"}, &kBrismon, "option '--mqtt' is not used by brismon"},
       // The monitor has no runs: no test data, RAM drive or second port.
       {{"--seed", "1"}, &kBrismon, "option '--seed' is not used by brismon"},
       {{"--test-rate", "1"}, &kBrismon, "option '--test-rate' is not used by brismon"},
@@ -164,7 +185,7 @@ TEST(Options, HelpNamesExactlyTheProgramsOptions) {
   const std::string wx42 = usageText(kWx42);
   for (const char* o : {"--display", "--snapshot", "--com1", "--com2", "--com3", "--ramdrive", "--ramdrive-dir", "--seed",
                         "--scale", "--test-rate", "--clock-rate", "--clock-start", "--snapshot-series", "--answers",
-                        "--log", "--help", "--version"}) {
+                        "--log", "--http", "--mqtt", "--mqtt-topic", "--mqtt-discovery", "--help", "--version"}) {
     EXPECT_NE(wx42.find(o), std::string::npos) << o;
   }
   const std::string brismon = usageText(kBrismon);

@@ -1,0 +1,68 @@
+#include "net/network.h"
+
+#include "base/errors.h"
+#include "os/signals.h"
+
+namespace wx {
+
+std::string defaultMqttTopic(const std::string& configFileName) {
+  std::string name = configFileName.substr(configFileName.find_last_of("/\\") + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  for (char& c : name) {
+    if (c == '+' || c == '#' || c == '\0' || static_cast<unsigned char>(c) < 0x20) c = '_';
+  }
+  return "wx42/" + (name.empty() ? std::string("station") : name);
+}
+
+NetworkOutput::NetworkOutput(const NetworkSettings& settings, const EventLog& log)
+    : settings_(settings), log_(log), channels_(std::make_shared<const ReportChannels>()) {
+  if (!settings_.http) return;
+  try {
+    const SignalsHeldForNewThreads mainThreadOnly;
+    http_ = std::make_unique<HttpServer>(*settings_.http, data_, log_);
+  } catch (const std::exception& e) {
+    log_.write(std::string("web server off: ") + e.what());
+  }
+}
+
+NetworkOutput::~NetworkOutput() = default;
+
+Keyboard& NetworkOutput::keyboard(Keyboard& keys, const Console& console) {
+  if (!http_) return keys;
+  screen_ = std::make_unique<ScreenShare>(keys, console, data_);
+  return *screen_;
+}
+
+void NetworkOutput::startRun(const ReportChannels& channels, const std::string& configFileName) {
+  const bool channelsChanged =
+      channels.columns != channels_->columns || channels.channels.size() != channels_->channels.size();
+  channels_ = std::make_shared<const ReportChannels>(channels);
+  lastTendency_.clear();
+  data_.startRun(channels);
+  if (!settings_.mqtt) return;
+  MqttSettings mqtt = *settings_.mqtt;
+  if (mqtt.topic.empty()) mqtt.topic = defaultMqttTopic(configFileName);
+  if (mqtt_ && mqtt.topic == mqttTopic_ && !channelsChanged) return;
+  mqtt_.reset();  // says offline on the old topic
+  mqttTopic_ = mqtt.topic;
+  try {
+    const SignalsHeldForNewThreads mainThreadOnly;
+    mqtt_ = std::make_unique<MqttPublisher>(mqtt, channels, log_);
+  } catch (const std::exception& e) {
+    log_.write(std::string("mqtt off: ") + e.what());
+  }
+}
+
+void NetworkOutput::period(PeriodReport report, const std::string& line) {
+  if (report.derived.pressureTendency.empty()) {
+    report.derived.pressureTendency = lastTendency_;
+  } else {
+    lastTendency_ = report.derived.pressureTendency;
+  }
+  std::string json = periodJson(report, *channels_);
+  if (mqtt_) mqtt_->publishPeriod(json);
+  data_.addPeriod({report.epochSeconds, line}, std::move(json));
+}
+
+}  // namespace wx

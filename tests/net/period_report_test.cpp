@@ -1,0 +1,72 @@
+// A period as JSON: numbers exactly as the data line has them, null for what
+// was not measured, names and units as configured.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "net/network.h"
+#include "net/period_report.h"
+
+namespace wx {
+namespace {
+
+PeriodReport report(std::vector<std::string> channels, std::string wind) {
+  PeriodReport r;
+  r.line = {.date = "06-01-2026", .time = "11:59:30", .channels = std::move(channels), .windSpeed = std::move(wind)};
+  r.time = "2026-06-01T11:59:30+02:00";
+  r.periodNumber = 3;
+  r.averagingMinutes = 0.5f;
+  r.windSpeedUnit = "m/s";
+  r.rejectedPercent = 12.5f;
+  r.valueSets = 60;
+  return r;
+}
+
+TEST(PeriodJson, NumbersAsWrittenAndNullForWhatWasNotMeasured) {
+  const ReportChannels names{.channels = {{1, "Luft", "°C", 'T'}, {2, "Druck \"alt\"", "hPa", 'd'}}, .columns = {}};
+  PeriodReport r = report({"-99.9", "100000.0"}, "-99.9");
+  r.derived.windDirection = "NNO";
+  r.derived.dewPoint = "-3.2";
+  EXPECT_EQ(periodJson(r, names),
+            "{\"time\":\"2026-06-01T11:59:30+02:00\",\"period\":3,\"averaging_minutes\":0.5,\"channels\":["
+            "{\"number\":1,\"name\":\"Luft\",\"unit\":\"°C\",\"type\":\"T\",\"mean\":null},"
+            "{\"number\":2,\"name\":\"Druck \\\"alt\\\"\",\"unit\":\"hPa\",\"type\":\"d\",\"mean\":100000.0}],"
+            "\"wind_speed\":null,\"wind_speed_unit\":\"m/s\",\"derived\":{\"sea_level_pressure\":null,"
+            "\"pressure_tendency\":null,\"vapour_pressure\":null,\"dew_point\":-3.2,\"wind_direction\":\"NNO\"},"
+            "\"reception\":{\"value_sets\":60,\"rejected\":0,\"rejected_percent\":12.5,\"poor_reception_periods\":0}}");
+}
+
+TEST(PeriodJson, AChannelWithoutANameStillHasItsNumberAndMean) {
+  const std::string json = periodJson(report({"1.5"}, "2.0"), ReportChannels{});
+  EXPECT_NE(json.find("{\"number\":1,\"name\":\"\",\"unit\":\"\",\"type\":null,\"mean\":1.5}"), std::string::npos);
+  EXPECT_NE(json.find("\"wind_speed\":2.0"), std::string::npos);
+}
+
+TEST(LineEpochSeconds, ReadsTheLineInTheLocalTimeZone) {
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  const DataLine summer{.date = "06-01-2026", .time = "11:59:30", .channels = {}, .windSpeed = {}};
+  EXPECT_EQ(lineEpochSeconds(summer), 1780307970);  // 09:59:30 UTC
+  unsetenv("TZ");
+  tzset();
+}
+
+// The tendency of the table stands until a new one comes; so does the report's.
+TEST(NetworkOutput, ATendencyBackAtZeroKeepsTheLastOne) {
+  const EventLog log;
+  NetworkOutput network(NetworkSettings{}, log);
+  network.startRun(ReportChannels{}, "t.cfg");
+  PeriodReport r = report({}, "1.0");
+  r.derived.pressureTendency = "-1.5";
+  network.period(r, "06-01-2026  11:59:30   1.0");
+  r.derived.pressureTendency.clear();
+  network.period(r, "06-01-2026  11:59:30   1.0");
+  EXPECT_NE(network.data().current().json->find("\"pressure_tendency\":-1.5"), std::string::npos);
+  network.startRun(ReportChannels{}, "t.cfg");  // a new run knows none yet
+  network.period(r, "06-01-2026  11:59:30   1.0");
+  EXPECT_NE(network.data().current().json->find("\"pressure_tendency\":null"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wx
