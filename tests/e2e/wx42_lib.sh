@@ -290,3 +290,46 @@ stop_and_check() {
   plausible_means "$work/fields" || fail "implausible means"
   periods_match_lines "$1"
 }
+
+# ---------------------------------------------------------------- the network
+
+# free_port: a TCP port on 127.0.0.1 that nothing listens on now.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# track_arrivals FILE: notes in the background when each line of FILE appears,
+# "N SECONDS-SINCE-1970" per line in $work/arrivals, looking every 20 ms.
+track_arrivals() {
+  (n=0
+   while :; do
+     m=$(lines "$1")
+     while [ "$n" -lt "$m" ]; do n=$((n + 1)); echo "$n $(date +%s.%N)"; done
+     sleep 0.02
+   done) >"$work/arrivals" 2>/dev/null &
+  started $!
+}
+
+# lines_on_time FILE MAX_GAP: every line of FILE came within a second of the
+# end of its period (the time it carries, which the clock gives in whole
+# seconds: so within 2 s of that time), and no two periods lie more than
+# MAX_GAP seconds apart (the acquisition never stood still).
+lines_on_time() {
+  python3 - "$1" "$work/arrivals" "$2" <<'PY' || fail "lines not on time (above)"
+import sys, time
+data, arrivals, max_gap = sys.argv[1], sys.argv[2], float(sys.argv[3])
+came = {int(n): float(t) for n, t in (l.split() for l in open(arrivals))}
+ends, bad = [], False
+for n, line in enumerate(open(data, encoding="latin-1"), 1):
+    end = time.mktime(time.strptime(line[:10] + " " + line[12:20], "%m-%d-%Y %H:%M:%S"))
+    ends.append(end)
+    if n in came and came[n] - end > 2.0:
+        print(f"line {n} ({line[12:20]}) written {came[n] - end - 1:.2f} s after its period ended + 1 s"); bad = True
+    if n not in came:
+        print(f"line {n}: its arrival was not seen"); bad = True
+for n in range(1, len(ends)):
+    if ends[n] - ends[n - 1] > max_gap:
+        print(f"lines {n} and {n + 1} are {ends[n] - ends[n - 1]:.0f} s apart"); bad = True
+sys.exit(bad)
+PY
+}
