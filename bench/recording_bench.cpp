@@ -1,12 +1,17 @@
 // The end of a period: the value table on the screen and the line appended to
-// the data file, which is opened and closed for it.
+// the data file, which is opened and closed for it; with the argument 1 also
+// the period for the web server, with 2 for the web server and MQTT (a broker
+// at WX_BENCH_MQTT=HOST:PORT, else one that is down).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
 
 #include "acquisition/dialog.h"
+#include "acquisition/network_report.h"
 #include "acquisition/wiring.h"
 #include "support/fake_platform.h"
 
@@ -48,7 +53,22 @@ void BM_EndOfPeriodOutput(benchmark::State& state) {
   std::vector<std::string> notices;
   const wx::RamDrivePlace place{"", dir};
   run.recording = wx::startRecording(settings, place, false, notices);
-  const wx::PeriodOperations ops = wx::makePeriodOperations(fake.platform);
+  wx::NetworkSettings net;
+  if (state.range(0) >= 1) net.http = wx::HttpSettings{.address = "127.0.0.1", .port = 0};
+  if (state.range(0) >= 2) {
+    const char* broker = std::getenv("WX_BENCH_MQTT");
+    const std::string where = broker ? broker : "127.0.0.1:1";
+    const std::size_t colon = where.rfind(':');
+    net.mqtt = wx::MqttSettings{.host = where.substr(0, colon), .port = std::stoi(where.substr(colon + 1)),
+                                .topic = "wx42-bench/" + std::to_string(::getpid())};
+  }
+  const wx::EventLog log;
+  std::unique_ptr<wx::NetworkOutput> network;
+  if (state.range(0) >= 1) {
+    network = std::make_unique<wx::NetworkOutput>(net, log);
+    network->startRun(wx::reportChannels(channels), "bench.cfg");
+  }
+  const wx::PeriodOperations ops = wx::makePeriodOperations(fake.platform, network.get());
 
   for (auto _ : state) {
     // A new run now and then, so the file stays small.
@@ -65,6 +85,6 @@ void BM_EndOfPeriodOutput(benchmark::State& state) {
   }
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_EndOfPeriodOutput);
+BENCHMARK(BM_EndOfPeriodOutput)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

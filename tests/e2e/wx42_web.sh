@@ -23,10 +23,6 @@ export TZ=CET-1CEST,M3.5.0,M10.5.0/3
 
 # ---------------------------------------------------------------- the server
 
-free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
 case $mode in
   wx42)
     port=$(free_port)
