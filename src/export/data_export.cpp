@@ -21,6 +21,22 @@ std::vector<std::string> numberedColumns(std::size_t count) {
 
 bool noValue(const std::string& value) { return value == kNoValueText; }
 
+// The line's date and time, MM-DD-YYYY and HH:MM:SS as parseDataLine checked
+// them, for mktime in the local time zone.
+std::tm localTime(const DataLine& line) {
+  const std::string& d = line.date;
+  const std::string& t = line.time;
+  std::tm tm{};
+  tm.tm_year = std::stoi(d.substr(6, 4)) - 1900;
+  tm.tm_mon = std::stoi(d.substr(0, 2)) - 1;
+  tm.tm_mday = std::stoi(d.substr(3, 2));
+  tm.tm_hour = std::stoi(t.substr(0, 2));
+  tm.tm_min = std::stoi(t.substr(3, 2));
+  tm.tm_sec = std::stoi(t.substr(6, 2));
+  tm.tm_isdst = -1;
+  return tm;
+}
+
 // JSON has no NaN or infinity.
 bool jsonNull(const std::string& value) {
   return noValue(value) || value == "nan" || value == "inf" || value == "-inf";
@@ -48,25 +64,20 @@ std::vector<std::string> channelColumns(const ChannelTable& channels) {
 }
 
 std::string isoLocalTime(const DataLine& line) {
-  // The line holds MM-DD-YYYY and HH:MM:SS, checked by parseDataLine.
-  const std::string& d = line.date;
-  const std::string& t = line.time;
-  std::tm tm{};
-  tm.tm_year = std::stoi(d.substr(6, 4)) - 1900;
-  tm.tm_mon = std::stoi(d.substr(0, 2)) - 1;
-  tm.tm_mday = std::stoi(d.substr(3, 2));
-  tm.tm_hour = std::stoi(t.substr(0, 2));
-  tm.tm_min = std::stoi(t.substr(3, 2));
-  tm.tm_sec = std::stoi(t.substr(6, 2));
-  tm.tm_isdst = -1;
-  std::tm zoned = tm;
+  std::tm zoned = localTime(line);
   char offset[16] = "+0000";
   if (std::mktime(&zoned) != static_cast<std::time_t>(-1)) std::strftime(offset, sizeof offset, "%z", &zoned);
   const std::string z = offset;  // "+0200"
   // The time as the line says it, also in the hour skipped when the clocks
   // go forward (the offset is then the one after the change).
-  return d.substr(6, 4) + "-" + d.substr(0, 2) + "-" + d.substr(3, 2) + "T" + t + z.substr(0, 3) + ":" +
+  const std::string& d = line.date;
+  return d.substr(6, 4) + "-" + d.substr(0, 2) + "-" + d.substr(3, 2) + "T" + line.time + z.substr(0, 3) + ":" +
          z.substr(3, 2);
+}
+
+std::int64_t lineEpochSeconds(const DataLine& line) {
+  std::tm tm = localTime(line);
+  return static_cast<std::int64_t>(std::mktime(&tm));
 }
 
 std::string csvCell(std::string_view text) {

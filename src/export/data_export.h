@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -25,6 +26,8 @@ std::vector<std::string> channelColumns(const ChannelTable& channels);
 // The line's time in ISO 8601 with the offset of the machine's time zone at
 // that time: "2026-06-01T11:59:30+02:00".
 std::string isoLocalTime(const DataLine& line);
+// The same time as seconds since 1970.
+std::int64_t lineEpochSeconds(const DataLine& line);
 
 // A CSV cell, in double quotes when it holds a comma, a quote or a line break.
 std::string csvCell(std::string_view text);

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <ctime>
 
 #include "export/data_export.h"
 
@@ -24,20 +23,6 @@ std::string count(float n) {
 }
 
 }  // namespace
-
-std::int64_t lineEpochSeconds(const DataLine& line) {
-  const std::string& d = line.date;  // MM-DD-YYYY, checked when the line was read
-  const std::string& t = line.time;  // HH:MM:SS
-  std::tm tm{};
-  tm.tm_year = std::stoi(d.substr(6, 4)) - 1900;
-  tm.tm_mon = std::stoi(d.substr(0, 2)) - 1;
-  tm.tm_mday = std::stoi(d.substr(3, 2));
-  tm.tm_hour = std::stoi(t.substr(0, 2));
-  tm.tm_min = std::stoi(t.substr(3, 2));
-  tm.tm_sec = std::stoi(t.substr(6, 2));
-  tm.tm_isdst = -1;
-  return static_cast<std::int64_t>(std::mktime(&tm));
-}
 
 std::string periodJson(const PeriodReport& r, const ReportChannels& names) {
   std::string out = "{\"time\":" + jsonString(r.time);

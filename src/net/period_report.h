@@ -52,8 +52,4 @@ struct ReportChannels {
 // to MQTT. Values not measured (-99.9) are null.
 std::string periodJson(const PeriodReport& report, const ReportChannels& channels);
 
-// A data line's time as seconds since 1970, read in the local time zone; the
-// ISO text beside it is isoLocalTime's.
-std::int64_t lineEpochSeconds(const DataLine& line);
-
 }  // namespace wx

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "export/data_export.h"
 #include "net/network.h"
 #include "net/period_report.h"
 
