@@ -66,7 +66,7 @@ void BM_EndOfPeriodOutput(benchmark::State& state) {
   std::unique_ptr<wx::NetworkOutput> network;
   if (state.range(0) >= 1) {
     network = std::make_unique<wx::NetworkOutput>(net, log);
-    network->startRun(wx::reportChannels(channels), "bench.cfg");
+    network->startRun(wx::reportChannels(channels, settings), "bench.cfg");
   }
   const wx::PeriodOperations ops = wx::makePeriodOperations(fake.platform, network.get());
 

@@ -99,7 +99,7 @@ void runOneRun(RunRecord& run, Platform& p, const PeriodOperations& periodOps,
   closePort(p.serial);
   runSetupDialog(p, run);
   startRunRecording(run, services, afterRestart);
-  if (services.network) services.network->startRun(reportChannels(run.channels), run.settings.configFileName);
+  if (services.network) services.network->startRun(reportChannels(run.channels, run.settings), run.settings.configFileName);
   if (!run.settings.testRun) receptionTest(run, p, services);
 
   // The start-up value set only places the chart scales: one set, not a period.

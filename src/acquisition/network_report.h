@@ -11,8 +11,12 @@
 
 namespace wx {
 
-// The run's channels with their names and units in UTF-8.
-ReportChannels reportChannels(const ChannelTable& channels);
+// The run's channels with their names and units in UTF-8, and the unit of its
+// wind speed.
+ReportChannels reportChannels(const ChannelTable& channels, const SessionSettings& settings);
+
+// "U/min" for the Conrad anemometer counting turns, else "m/s".
+std::string windSpeedUnit(const SessionSettings& settings);
 
 // The period just ended: line is its data line without CR LF, shown what the
 // value table showed. Empty only for a line that cannot be read back, which

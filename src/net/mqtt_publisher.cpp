@@ -118,7 +118,9 @@ std::vector<Discovery> discoveryMessages(const std::string& prefix, const Report
     out.push_back(message("channel" + n, ch.name.empty() ? "Channel " + n : ch.name, ch.unit,
                           "{{ value_json.channels[" + std::to_string(ch.number - 1) + "].mean }}", deviceClassOf(ch)));
   }
-  out.push_back(message("wind_speed", "Wind speed", "", "{{ value_json.wind_speed }}", nullptr));
+  // Turns a minute are no speed Home Assistant knows.
+  out.push_back(message("wind_speed", "Wind speed", channels.windSpeedUnit, "{{ value_json.wind_speed }}",
+                        channels.windSpeedUnit == "m/s" ? "wind_speed" : nullptr));
   return out;
 }
 

@@ -46,6 +46,7 @@ struct PeriodReport {
 struct ReportChannels {
   std::vector<ReportChannel> channels;
   std::vector<std::string> columns;  // "name [unit]", the CSV's column names
+  std::string windSpeedUnit;         // "U/min" or "m/s", as the anemometer gives it
 };
 
 // The period as one JSON object: what /api/current.json answers and what goes

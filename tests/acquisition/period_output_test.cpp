@@ -111,7 +111,7 @@ TEST_F(PeriodOutput, TheNetworkGetsThePeriodAsWrittenWithTheTablesDerivedValues)
     if (!recording) run.recording = {};
     const EventLog log;
     NetworkOutput network(NetworkSettings{}, log);  // nothing on: only what it keeps for the server
-    network.startRun(reportChannels(run.channels), "t.cfg");
+    network.startRun(reportChannels(run.channels, run.settings), "t.cfg");
     run.periodCount = 1;
     run.counters.rejectedInPeriod = 1;
     makePeriodOperations(platform, &network).endOfPeriodOutput(run);

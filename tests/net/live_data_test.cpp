@@ -17,7 +17,7 @@ StoredPeriod period(int n) { return {n, "line " + std::to_string(n)}; }
 TEST(LiveData, KeepsEveryPeriodOfTheRunAcrossBlocks) {
   LiveData data;
   EXPECT_FALSE(data.current().json);
-  data.startRun({.channels = {}, .columns = {"Luft [°C]"}});
+  data.startRun({.channels = {}, .columns = {"Luft [°C]"}, .windSpeedUnit = "U/min"});
   const std::size_t n = 2 * LiveData::kBlockSize + 3;
   for (std::size_t i = 0; i < n; ++i) data.addPeriod(period(static_cast<int>(i)), "{\"n\":" + std::to_string(i) + "}");
   const LiveData::Periods p = data.periods();

@@ -191,6 +191,7 @@ TEST_F(MqttPublisherTest, DiscoveryDescribesEachChannelAndTheWindSpeed) {
   Subscriber home(broker_->port(), {"homeassistant/#", kPrefix + "/#"});
   ReportChannels channels;
   channels.channels = {{1, "Luft", "°C", 't'}, {2, "Druck", "hPa", 'd'}, {3, "Licht", "%", 'h'}};
+  channels.windSpeedUnit = "m/s";
   startPublisher(channels, true);
   publisher_->publishPeriod(period(1));
   ASSERT_TRUE(eventually([&] { return home.payloads(kPrefix + "/period").size() == 1; }));
@@ -216,7 +217,7 @@ TEST_F(MqttPublisherTest, DiscoveryDescribesEachChannelAndTheWindSpeed) {
           R"("name":"Licht","unique_id":"wx42_test_station_channel3","state_topic":"wx42/test station/period","value_template":"{{ value_json.channels[2].mean }}","unit_of_measurement":"%")"),
       config(
           "wind_speed",
-          R"("name":"Wind speed","unique_id":"wx42_test_station_wind_speed","state_topic":"wx42/test station/period","value_template":"{{ value_json.wind_speed }}")"),
+          R"("name":"Wind speed","unique_id":"wx42_test_station_wind_speed","state_topic":"wx42/test station/period","value_template":"{{ value_json.wind_speed }}","unit_of_measurement":"m/s","device_class":"wind_speed")"),
       {kPrefix + "/period", period(1), false},
   };
   const std::vector<test::Received> got = home.received();

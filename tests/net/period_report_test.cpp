@@ -25,7 +25,7 @@ PeriodReport report(std::vector<std::string> channels, std::string wind) {
 }
 
 TEST(PeriodJson, NumbersAsWrittenAndNullForWhatWasNotMeasured) {
-  const ReportChannels names{.channels = {{1, "Luft", "°C", 'T'}, {2, "Druck \"alt\"", "hPa", 'd'}}, .columns = {}};
+  const ReportChannels names{.channels = {{1, "Luft", "°C", 'T'}, {2, "Druck \"alt\"", "hPa", 'd'}}, .columns = {}, .windSpeedUnit = "m/s"};
   PeriodReport r = report({"-99.9", "100000.0"}, "-99.9");
   r.derived.windDirection = "NNO";
   r.derived.dewPoint = "-3.2";
