@@ -14,13 +14,10 @@ std::string shownText(const std::string& cp437) {
 
 }  // namespace
 
-std::string windSpeedUnit(const SessionSettings& settings) {
-  return settings.anemometerType == 0 ? "U/min" : "m/s";
-}
-
 ReportChannels reportChannels(const ChannelTable& table, const SessionSettings& settings) {
   ReportChannels out;
-  out.windSpeedUnit = windSpeedUnit(settings);
+  // The anemometer stays the same for the whole run.
+  out.windSpeedUnit = settings.anemometerType == 0 ? "U/min" : "m/s";
   out.columns = channelColumns(table);
   for (int c = 1; c <= table.channelCount && c <= kMaxChannels; ++c) {
     const ChannelDef& def = table.channels[static_cast<std::size_t>(c)];
@@ -37,7 +34,6 @@ std::optional<PeriodReport> periodReport(const RunRecord& run, const std::string
   r.epochSeconds = lineEpochSeconds(r.line);
   r.periodNumber = run.periodCount;
   r.averagingMinutes = run.settings.averagingCount / 120;
-  r.windSpeedUnit = windSpeedUnit(run.settings);
   r.derived = {.seaLevelPressure = shownText(shown.seaLevelPressure),
                .pressureTendency = shownText(shown.pressureTendency),
                .vapourPressure = shownText(shown.vapourPressure),

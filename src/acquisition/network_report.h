@@ -15,9 +15,6 @@ namespace wx {
 // wind speed.
 ReportChannels reportChannels(const ChannelTable& channels, const SessionSettings& settings);
 
-// "U/min" for the Conrad anemometer counting turns, else "m/s".
-std::string windSpeedUnit(const SessionSettings& settings);
-
 // The period just ended: line is its data line without CR LF, shown what the
 // value table showed. Empty only for a line that cannot be read back, which
 // the data file's writer never makes.

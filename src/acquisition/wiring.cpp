@@ -1,7 +1,6 @@
 #include "acquisition/wiring.h"
 
 #include "acquisition/network_report.h"
-
 #include "display/charts.h"
 #include "display/display_context.h"
 #include "display/hour_marks.h"

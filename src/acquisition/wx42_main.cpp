@@ -29,7 +29,7 @@ class Recorder : public wx::ProgramBody {
     network_ = std::make_unique<wx::NetworkOutput>(networkSettings(ctx.options), ctx.log);
     wx::NetworkOutput& network = *network_;
     // The same platform, with a keyboard that also shares the screen.
-    wx::Platform p = ctx.platform;
+    const wx::Platform& p = ctx.platform;
     wx::Platform shared{.console = p.console,
                         .keyboard = network.keyboard(p.keyboard, p.console),
                         .tones = p.tones,

@@ -62,7 +62,8 @@ void NetworkOutput::period(PeriodReport report, const std::string& line) {
   }
   std::string json = periodJson(report, *channels_);
   if (mqtt_) mqtt_->publishPeriod(json);
-  data_.addPeriod({report.epochSeconds, line}, std::move(json));
+  // The run's periods are kept only for the web server's answers.
+  if (http_) data_.addPeriod({report.epochSeconds, line}, std::move(json));
 }
 
 }  // namespace wx

@@ -39,7 +39,7 @@ std::string periodJson(const PeriodReport& r, const ReportChannels& names) {
     out += ",\"mean\":" + value(r.line.channels[c]) + "}";
   }
   out += "],\"wind_speed\":" + value(r.line.windSpeed);
-  out += ",\"wind_speed_unit\":" + jsonString(r.windSpeedUnit);
+  out += ",\"wind_speed_unit\":" + jsonString(names.windSpeedUnit);
   const DerivedValues& d = r.derived;
   out += ",\"derived\":{\"sea_level_pressure\":" + value(d.seaLevelPressure);
   out += ",\"pressure_tendency\":" + value(d.pressureTendency);

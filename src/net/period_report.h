@@ -34,7 +34,6 @@ struct PeriodReport {
   std::int64_t epochSeconds = 0;
   float periodNumber = 0;      // in this run, from 1
   float averagingMinutes = 0;
-  std::string windSpeedUnit;   // "U/min" or "m/s"
   DerivedValues derived;
   float valueSets = 0;         // read in the period, rejected ones included
   float rejected = 0;

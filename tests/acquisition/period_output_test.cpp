@@ -110,7 +110,8 @@ TEST_F(PeriodOutput, TheNetworkGetsThePeriodAsWrittenWithTheTablesDerivedValues)
     SCOPED_TRACE(recording);
     if (!recording) run.recording = {};
     const EventLog log;
-    NetworkOutput network(NetworkSettings{}, log);  // nothing on: only what it keeps for the server
+    // A web server on a port of its own; what it would answer is read directly.
+    NetworkOutput network(NetworkSettings{.http = HttpSettings{.address = "127.0.0.1", .port = 0}, .mqtt = {}}, log);
     network.startRun(reportChannels(run.channels, run.settings), "t.cfg");
     run.periodCount = 1;
     run.counters.rejectedInPeriod = 1;

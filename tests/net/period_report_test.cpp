@@ -18,7 +18,6 @@ PeriodReport report(std::vector<std::string> channels, std::string wind) {
   r.time = "2026-06-01T11:59:30+02:00";
   r.periodNumber = 3;
   r.averagingMinutes = 0.5f;
-  r.windSpeedUnit = "m/s";
   r.rejectedPercent = 12.5f;
   r.valueSets = 60;
   return r;
@@ -56,7 +55,7 @@ TEST(LineEpochSeconds, ReadsTheLineInTheLocalTimeZone) {
 // The tendency of the table stands until a new one comes; so does the report's.
 TEST(NetworkOutput, ATendencyBackAtZeroKeepsTheLastOne) {
   const EventLog log;
-  NetworkOutput network(NetworkSettings{}, log);
+  NetworkOutput network(NetworkSettings{.http = HttpSettings{.address = "127.0.0.1", .port = 0}, .mqtt = {}}, log);
   network.startRun(ReportChannels{}, "t.cfg");
   PeriodReport r = report({}, "1.0");
   r.derived.pressureTendency = "-1.5";
