@@ -17,6 +17,7 @@ wx::NetworkSettings networkSettings(const wx::PlatformOptions& o) {
   if (!o.mqttHost.empty()) {
     n.mqtt = wx::MqttSettings{.host = o.mqttHost, .port = o.mqttPort, .topic = o.mqttTopic, .discovery = o.mqttDiscovery};
   }
+  n.periodJsonPath = o.periodJsonPath;
   return n;
 }
 

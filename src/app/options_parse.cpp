@@ -189,6 +189,8 @@ const OptionRule kOptions[] = {
      setMqttTopic},
     {"--mqtt-discovery", true, nullptr, "announce the channels for Home Assistant's MQTT discovery",
      [](PlatformOptions& o, const std::string&, const std::string&) { o.mqttDiscovery = true; }},
+    {"--period-json", true, "FILE", "append every period to FILE as one line of JSON, as the web and MQTT send it",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.periodJsonPath = path(option, v); }},
     {"--help", false, nullptr, "show this help and end", nullptr},
     {"--version", false, nullptr, "show the version and end", nullptr},
 };

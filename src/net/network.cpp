@@ -1,6 +1,7 @@
 #include "net/network.h"
 
 #include "base/errors.h"
+#include "os/files.h"
 #include "os/signals.h"
 
 namespace wx {
@@ -62,6 +63,18 @@ void NetworkOutput::period(PeriodReport report, const std::string& line) {
   }
   std::string json = periodJson(report, *channels_);
   if (mqtt_) mqtt_->publishPeriod(json);
+  if (!settings_.periodJsonPath.empty()) {
+    // A file that cannot take the line is logged, once until it can again:
+    // the recording goes on whatever happens to this copy of the period.
+    try {
+      writeFile(settings_.periodJsonPath, json + "\n", FileWrite::Append, Links::Follow);
+      if (periodFileFailing_) log_.write("period JSON written again to " + settings_.periodJsonPath);
+      periodFileFailing_ = false;
+    } catch (const std::exception& e) {
+      if (!periodFileFailing_) log_.write(std::string("period JSON not written: ") + e.what());
+      periodFileFailing_ = true;
+    }
+  }
   // The run's periods are kept only for the web server's answers.
   if (http_) data_.addPeriod({report.epochSeconds, line}, std::move(json));
 }

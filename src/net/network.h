@@ -20,6 +20,7 @@ namespace wx {
 struct NetworkSettings {
   std::optional<HttpSettings> http;
   std::optional<MqttSettings> mqtt;  // an empty topic: "wx42/" and the configuration's name
+  std::string periodJsonPath;        // a file that gets every period as a line of JSON; empty: none
 };
 
 // "wx42/station" for the configuration file "station.cfg": its name without
@@ -35,7 +36,7 @@ class NetworkOutput {
   NetworkOutput& operator=(const NetworkOutput&) = delete;
 
   // Whether anything is asked for at all.
-  bool on() const { return settings_.http || settings_.mqtt; }
+  bool on() const { return settings_.http || settings_.mqtt || !settings_.periodJsonPath.empty(); }
 
   // The keyboard for the program: the same keys, and the screen shared with
   // the web server while they are polled. Without the web server: keys itself.
@@ -64,6 +65,7 @@ class NetworkOutput {
   std::string mqttTopic_;
   std::shared_ptr<const ReportChannels> channels_;
   std::string lastTendency_;  // the table leaves a tendency back at 0 standing
+  bool periodFileFailing_ = false;  // logged once until a line gets through again
 };
 
 }  // namespace wx

@@ -111,7 +111,7 @@ TEST_F(PeriodOutput, TheNetworkGetsThePeriodAsWrittenWithTheTablesDerivedValues)
     if (!recording) run.recording = {};
     const EventLog log;
     // A web server on a port of its own; what it would answer is read directly.
-    NetworkOutput network(NetworkSettings{.http = HttpSettings{.address = "127.0.0.1", .port = 0}, .mqtt = {}}, log);
+    NetworkOutput network(NetworkSettings{.http = HttpSettings{.address = "127.0.0.1", .port = 0}, .mqtt = {}, .periodJsonPath = {}}, log);
     network.startRun(reportChannels(run.channels, run.settings), "t.cfg");
     run.periodCount = 1;
     run.counters.rejectedInPeriod = 1;

@@ -2,8 +2,13 @@
 // was not measured, names and units as configured.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "export/data_export.h"
 #include "net/network.h"
@@ -55,7 +60,7 @@ TEST(LineEpochSeconds, ReadsTheLineInTheLocalTimeZone) {
 // The tendency of the table stands until a new one comes; so does the report's.
 TEST(NetworkOutput, ATendencyBackAtZeroKeepsTheLastOne) {
   const EventLog log;
-  NetworkOutput network(NetworkSettings{.http = HttpSettings{.address = "127.0.0.1", .port = 0}, .mqtt = {}}, log);
+  NetworkOutput network(NetworkSettings{.http = HttpSettings{.address = "127.0.0.1", .port = 0}, .mqtt = {}, .periodJsonPath = {}}, log);
   network.startRun(ReportChannels{}, "t.cfg");
   PeriodReport r = report({}, "1.0");
   r.derived.pressureTendency = "-1.5";
@@ -66,6 +71,44 @@ TEST(NetworkOutput, ATendencyBackAtZeroKeepsTheLastOne) {
   network.startRun(ReportChannels{}, "t.cfg");  // a new run knows none yet
   network.period(r, "06-01-2026  11:59:30   1.0");
   EXPECT_NE(network.data().current().json->find("\"pressure_tendency\":null"), std::string::npos);
+}
+
+// --period-json: one line per period, the same JSON as the web and MQTT get;
+// a file that cannot be written is logged once and the periods go on.
+TEST(NetworkOutput, PeriodsGoToTheirFileOneLineEach) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("wx42-period-json-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string logPath = (dir / "log").string();
+  {
+    const EventLog log = EventLog::toFile(logPath);
+    const std::string file = (dir / "periods.jsonl").string();
+    NetworkOutput network(NetworkSettings{.http = {}, .mqtt = {}, .periodJsonPath = file}, log);
+    ASSERT_TRUE(network.on());
+    network.startRun(ReportChannels{}, "t.cfg");
+    network.period(report({"1.0"}, "2.0"), "06-01-2026  11:59:30   1.0   2.0");
+    network.period(report({"3.0"}, "4.0"), "06-01-2026  11:59:30   3.0   4.0");
+    std::ifstream in(file);
+    std::string first, second, third;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_FALSE(std::getline(in, third));
+    EXPECT_EQ(first, periodJson(report({"1.0"}, "2.0"), ReportChannels{}));
+    EXPECT_EQ(second, periodJson(report({"3.0"}, "4.0"), ReportChannels{}));
+
+    NetworkOutput nowhere(NetworkSettings{.http = {}, .mqtt = {}, .periodJsonPath = (dir / "no/such/dir").string()},
+                          log);
+    nowhere.startRun(ReportChannels{}, "t.cfg");
+    for (int i = 0; i < 3; ++i) nowhere.period(report({"1.0"}, "2.0"), "06-01-2026  11:59:30   1.0   2.0");
+  }
+  std::ifstream logFile(logPath);
+  std::stringstream text;
+  text << logFile.rdbuf();
+  const std::string logged = text.str();
+  const std::size_t first = logged.find("period JSON not written: ");
+  EXPECT_NE(first, std::string::npos) << logged;
+  EXPECT_EQ(logged.find("period JSON not written: ", first + 1), std::string::npos) << logged;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
