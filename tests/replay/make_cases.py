@@ -133,7 +133,7 @@ def extremes():
 
 
 def running_clock(name, start, anemometer, pulses):
-    """Six periods of 12 value sets (0.1 minutes) at the station's own pace,
+    """Four periods of 12 value sets (0.1 minutes) at the station's own pace,
     with the clock running from start: the hour changes during the run, and
     the wind speed is measured, pulses[j] of them in period j.
 
@@ -146,7 +146,7 @@ def running_clock(name, start, anemometer, pulses):
     a second of that. The reception test passes at the second set, so the
     sets before the periods are exactly three.
     """
-    sets = drift(3 + 6 * 12, 4.0)
+    sets = drift(3 + len(pulses) * 12, 4.0)
     for s in sets:
         s[10] = 0
     for j, p in enumerate(pulses):
@@ -156,16 +156,16 @@ def running_clock(name, start, anemometer, pulses):
 
 
 def hour_mark():
-    # 12:59:45 to 13:00:15: an hour mark after the fourth period; m/s of the
+    # 12:59:51 to 13:00:09: an hour mark after the third period; m/s of the
     # Thies anemometer.
-    running_clock("hour-mark", "2026-06-01T12:59:38", "2", [1, 3, 6, 0, 3, 1])
+    running_clock("hour-mark", "2026-06-01T12:59:44", "2", [1, 3, 6, 0])
 
 
 def midnight():
     # The year's last seconds: the second period runs over midnight (its
     # duration must not go negative), the date and the year change in the data
     # lines, and the hour mark shows 00; m/s of the CONRAD anemometer.
-    running_clock("midnight", "2026-12-31T23:59:50", "1", [2, 1, 3, 0, 2, 1])
+    running_clock("midnight", "2026-12-31T23:59:50", "1", [2, 1, 3, 0])
 
 
 if __name__ == "__main__":
