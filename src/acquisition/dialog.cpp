@@ -9,7 +9,6 @@
 #include "config/calibration.h"
 #include "config/station.h"
 #include "display/geometry.h"
-#include "screen/line_input.h"
 
 namespace wx {
 namespace {

@@ -195,7 +195,7 @@ void redrawCharts(DisplayContext& ctx) {
   const int periods = storedPeriods(ctx.chart);
   drawBars(ctx, periods);
   drawTraces(ctx, periods);
-  repaintPeriodValues(ctx.valueTable);
+  if (ctx.repaintPeriodValues) ctx.repaintPeriodValues();
 }
 
 void scrollCharts(DisplayContext& ctx) {
@@ -216,7 +216,7 @@ void scrollCharts(DisplayContext& ctx) {
   drawBars(ctx, kChartColumnsKept);
   chart.periodIndex = kChartColumnsKept;
   drawTraces(ctx, kChartColumnsKept);
-  repaintPeriodValues(ctx.valueTable);
+  if (ctx.repaintPeriodValues) ctx.repaintPeriodValues();
 }
 
 }  // namespace wx

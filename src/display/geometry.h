@@ -29,7 +29,29 @@ inline constexpr float kTableNameRow = 53;     // channel names; time of day, re
 inline constexpr float kTableMeanRow = 55;     // units, then the period means; period count, rejected share
 inline constexpr float kTableDerivedRow = 57;  // wind direction, sea-level pressure, vapour pressure; period length
 inline constexpr float kTableLastRow = 59;     // pressure tendency, dew point; wind speed
-inline constexpr float kStatusColumn = 57;     // the status cells' labels on the left
+inline constexpr float kStatusColumn = 57;     // the status cells' labels on the left; the time of day
+inline constexpr float kPeriodNumberColumn = 59;   // row 55: the period's number
+inline constexpr float kAveragingTimeColumn = 61;  // row 57: the period's length in minutes
+inline constexpr float kRejectedColumn = 67;       // rows 53 and 55: value sets rejected, their share
+inline constexpr float kWindSpeedColumn = 68;      // row 59: the wind speed
+inline constexpr float kPoorReceptionColumn = 70;  // row 57: periods of poor reception
 constexpr float slotColumn(int channel) { return static_cast<float>(7 * channel - 6); }
+
+// Text row 1 over the chart, the acquisition's own: the live values of every
+// accepted value set, messages, the rejection mark and the tolerance.
+inline constexpr float kStatusRow = 1;
+constexpr float liveValueColumn(int channel) { return static_cast<float>(6 * channel + 2); }
+inline constexpr float kRaiseMessageColumn = 8;  // the tolerance raised automatically
+inline constexpr float kSirenMessageColumn = 9;  // the alarm at a tolerance of 200
+inline constexpr float kVoltageMessageColumn = 10;
+inline constexpr float kRejectMarkColumn = 75;   // "F" for a rejected value set
+inline constexpr float kToleranceColumn = 76;
+
+// The reception test's text screen.
+inline constexpr float kReceptionTitleRow = 10;
+inline constexpr float kReceptionAttemptRow = 11;  // the set's number; the bad-reception message
+inline constexpr float kReceptionSetRow = 13;      // the warning, then each set's channel bytes
+inline constexpr float kReceptionColumn = 20;
+inline constexpr float kReceptionTitleColumn = 10;
 
 }  // namespace wx

@@ -29,6 +29,16 @@ std::string isoLocalTime(const DataLine& line);
 // The same time as seconds since 1970.
 std::int64_t lineEpochSeconds(const DataLine& line);
 
+// One row of an export: the time in ISO 8601 with its offset, and every number
+// as the data line writes it, blanks and an overflow's "%" taken off ("-99.9"
+// where there is no value).
+struct ExportRow {
+  std::string time;
+  std::vector<std::string> channels;
+  std::string windSpeed;
+};
+ExportRow exportRow(const DataLine& line);
+
 // A CSV cell, in double quotes when it holds a comma, a quote or a line break.
 std::string csvCell(std::string_view text);
 // A JSON string with its quotes.
@@ -36,8 +46,8 @@ std::string jsonString(std::string_view text);
 
 // The header row (CSV only) and the row of one line, with their line ends.
 std::string csvHeader(const std::vector<std::string>& channels);
-std::string csvRow(const DataLine& line);
-std::string jsonRow(const DataLine& line, const std::vector<std::string>& channels);
+std::string csvRow(const ExportRow& row);
+std::string jsonRow(const ExportRow& row, const std::vector<std::string>& channels);
 
 // Called for a line that is skipped: its number (from 1) and why.
 using MalformedLine = std::function<void(std::size_t lineNumber, const std::string& why)>;

@@ -19,7 +19,7 @@
 namespace wx {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kKeepAliveSeconds = 60;
 constexpr int kQos = 1;
@@ -148,11 +148,11 @@ struct Client {
   bool connected = false;
   std::deque<Period> periods;  // oldest first, until the broker acknowledges each
   std::size_t dropped = 0;     // since the broker was last there
-  Clock::time_point lastFailureLog{};
+  SteadyClock::time_point lastFailureLog{};
   bool failureLogged = false;
   bool reachedBroker = false;  // in the current connection
   bool saidGoodbye = false;
-  Clock::time_point goodbyeDeadline{};
+  SteadyClock::time_point goodbyeDeadline{};
   int goodbyeMid = 0;  // the "offline" that the goodbye waits for
   bool finished = false;
   std::condition_variable done;
@@ -188,7 +188,7 @@ struct Client {
 
   void failed(const std::string& why) {
     std::lock_guard lock(mutex);
-    const Clock::time_point now = Clock::now();
+    const SteadyClock::time_point now = SteadyClock::now();
     if (failureLogged && now - lastFailureLog < kFailureLogInterval) return;
     failureLogged = true;
     lastFailureLog = now;
@@ -250,7 +250,7 @@ struct Client {
       {
         std::lock_guard lock(mutex);
         if (stopping) {
-          if (!saidGoodbye || Clock::now() >= goodbyeDeadline) return true;
+          if (!saidGoodbye || SteadyClock::now() >= goodbyeDeadline) return true;
           timeoutMs = static_cast<int>(kLoopWait.count());
         }
       }
@@ -324,7 +324,7 @@ MqttPublisher::~MqttPublisher() {
     // takes one that comes after the goodbye as a protocol error and drops
     // the connection without it.
     d.saidGoodbye = true;
-    d.goodbyeDeadline = Clock::now() + kGoodbyeTime;
+    d.goodbyeDeadline = SteadyClock::now() + kGoodbyeTime;
     d.publish(d.topic("status"), "offline", &d.goodbyeMid);
   }
   if (!d.saidGoodbye || d.goodbyeMid == 0) mosquitto_disconnect(d.client);  // also wakes the loop

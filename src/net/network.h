@@ -1,42 +1,42 @@
-// The station on the network, as the main cycle sees it: one object that takes
-// what each run and each period publish and hands it to the web server and the
-// MQTT client, which do their work on threads of their own. Everything here is
-// off unless asked for, and a failure is logged, never thrown.
+// The station on the network: one consumer of periods that hands what each run
+// and each period publish to the web server and the MQTT client, which do their
+// work on threads of their own. Everything here is off unless asked for, and a
+// failure is logged, never thrown.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "export/period_json.h"
 #include "net/http_server.h"
 #include "net/live_data.h"
 #include "net/mqtt_publisher.h"
-#include "net/period_report.h"
 #include "net/screen_share.h"
 #include "os/event_log.h"
+#include "processing/period_consumer.h"
 
 namespace wx {
 
 struct NetworkSettings {
   std::optional<HttpSettings> http;
   std::optional<MqttSettings> mqtt;  // an empty topic: "wx42/" and the configuration's name
-  std::string periodJsonPath;        // a file that gets every period as a line of JSON; empty: none
 };
 
 // "wx42/station" for the configuration file "station.cfg": its name without
 // directory and ending, with the characters a topic may not hold made "_".
 std::string defaultMqttTopic(const std::string& configFileName);
 
-class NetworkOutput {
+class NetworkOutput : public PeriodConsumer {
  public:
   // Starts the web server; one that cannot listen is logged and left off.
   NetworkOutput(const NetworkSettings& settings, const EventLog& log);
-  ~NetworkOutput();
+  ~NetworkOutput() override;
   NetworkOutput(const NetworkOutput&) = delete;
   NetworkOutput& operator=(const NetworkOutput&) = delete;
 
   // Whether anything is asked for at all.
-  bool on() const { return settings_.http || settings_.mqtt || !settings_.periodJsonPath.empty(); }
+  bool on() const { return settings_.http || settings_.mqtt; }
 
   // The keyboard for the program: the same keys, and the screen shared with
   // the web server while they are polled. Without the web server: keys itself.
@@ -45,11 +45,10 @@ class NetworkOutput {
   // At the start of each run, after the dialog: the run's channels, and the
   // configuration's file name for the default MQTT topic. MQTT connects (or
   // reconnects, when the topic or the channels changed) here.
-  void startRun(const ReportChannels& channels, const std::string& configFileName);
+  void runStarted(const RunStart& run) override;
 
-  // At the end of each period, after its line: the report and the line as
-  // written (without CR LF).
-  void period(PeriodReport report, const std::string& line);
+  // At the end of each period, after its line.
+  void periodClosed(const PeriodResult& period) override;
 
   // Tests and benchmarks.
   LiveData& data() { return data_; }
@@ -64,8 +63,7 @@ class NetworkOutput {
   std::unique_ptr<MqttPublisher> mqtt_;
   std::string mqttTopic_;
   std::shared_ptr<const ReportChannels> channels_;
-  std::string lastTendency_;  // the table leaves a tendency back at 0 standing
-  bool periodFileFailing_ = false;  // logged once until a line gets through again
+  PeriodJson json_;
 };
 
 }  // namespace wx

@@ -69,21 +69,6 @@ class ChartTest : public ::testing::Test {
     float lastY1, lastY2;
   };
   std::vector<Repaint> repaints;
-  // The value table reads the time once whenever it is shown: a repaint.
-  struct RepaintClock : test::FakeClock {
-    explicit RepaintClock(ChartTest& t) : test(t) {}
-    std::string timeOfDay() override {
-      test.repaints.push_back({test.chart.temperatureOffset, test.chart.pressureOffset,
-                               test.console.rowText(5).substr(1, 4), test.console.rowText(5).substr(74, 6),
-                               test.chart.lastY[1], test.chart.lastY[2]});
-      return FakeClock::timeOfDay();
-    }
-    ChartTest& test;
-  } clock{*this};
-  AcquisitionCounters counters;
-  PressureHistory pressure;
-  float periodCount = 0;
-  float poorReceptionPeriods = 0;
   DisplayContext ctx{.console = console,
                      .chart = chart,
                      .hourMarkers = hourMarkers,
@@ -92,16 +77,12 @@ class ChartTest : public ::testing::Test {
                      .parameters = parameters,
                      .settings = settings,
                      .measurement = measurement,
-                     .valueTable = {.console = console,
-                                    .clock = clock,
-                                    .settings = settings,
-                                    .channels = channels,
-                                    .parameters = parameters,
-                                    .measurement = measurement,
-                                    .counters = counters,
-                                    .pressure = pressure,
-                                    .periodCount = periodCount,
-                                    .poorReceptionPeriods = poorReceptionPeriods}};
+                     // Every repaint of the value table, with the scale labels standing then.
+                     .repaintPeriodValues = [this] {
+                       repaints.push_back({chart.temperatureOffset, chart.pressureOffset,
+                                           console.rowText(5).substr(1, 4), console.rowText(5).substr(74, 6),
+                                           chart.lastY[1], chart.lastY[2]});
+                     }};
 };
 
 TEST_F(ChartTest, InitialScalesFromTheFirstMeans) {
