@@ -92,6 +92,10 @@ std::string PeriodJson::operator()(const PeriodResult& r, const ReportChannels& 
   const bool named = sector >= 1 && sector <= 16;
   out += ",\"wind_direction\":" +
          (named ? jsonString(names.directionNames[static_cast<std::size_t>(sector)]) : std::string("null"));
+  // The direction as numbers too: the degrees as the data line has them, and
+  // the sector (1-16, clockwise from north) that the name stands for.
+  out += ",\"wind_direction_degrees\":" + value(r.windDirection);
+  out += ",\"wind_direction_sector\":" + (named ? std::to_string(sector) : std::string("null"));
   out += "},\"reception\":{\"value_sets\":" + count(r.valueSets);
   out += ",\"rejected\":" + count(r.rejected);
   out += ",\"rejected_percent\":" + count(r.rejectedPercent);

@@ -53,7 +53,8 @@ TEST(PeriodJson, NumbersAsWrittenAndNullForWhatHasNoValue) {
             "{\"number\":1,\"name\":\"Luft\",\"unit\":\"°C\",\"type\":\"T\",\"mean\":null},"
             "{\"number\":2,\"name\":\"Druck \\\"alt\\\"\",\"unit\":\"hPa\",\"type\":\"d\",\"mean\":100000.0}],"
             "\"wind_speed\":null,\"wind_speed_unit\":\"m/s\",\"derived\":{\"sea_level_pressure\":null,"
-            "\"pressure_tendency\":null,\"vapour_pressure\":null,\"dew_point\":-3.2,\"wind_direction\":\"NNO\"},"
+            "\"pressure_tendency\":null,\"vapour_pressure\":null,\"dew_point\":-3.2,\"wind_direction\":\"NNO\","
+            "\"wind_direction_degrees\":22.5,\"wind_direction_sector\":2},"
             "\"reception\":{\"value_sets\":60,\"rejected\":0,\"rejected_percent\":12.5,\"poor_reception_periods\":0}}");
 }
 
@@ -92,7 +93,8 @@ TEST(PeriodJson, AChannelWithoutANameStillHasItsNumberAndMean) {
 TEST(PeriodJson, ADirectionWithoutValueIsNull) {
   PeriodResult r = record({std::nullopt}, 1.0f);
   r.windDirectionMeasured = true;
-  EXPECT_NE(PeriodJson()(r, names()).find("\"wind_direction\":null}"),
+  EXPECT_NE(PeriodJson()(r, names()).find("\"wind_direction\":null,\"wind_direction_degrees\":null,"
+                                        "\"wind_direction_sector\":null}"),
             std::string::npos);
 }
 

@@ -129,7 +129,8 @@ TEST_F(PeriodOutput, TheNetworkGetsThePeriodAsWrittenWithTheTablesDerivedValues)
               "{\"number\":4,\"name\":\"\",\"unit\":\"\",\"type\":null,\"mean\":200.0}],"
               "\"wind_speed\":3.5,\"wind_speed_unit\":\"U/min\","
               "\"derived\":{\"sea_level_pressure\":" + trimmed(at(57, 8, 6)) + ",\"pressure_tendency\":null,"
-              "\"vapour_pressure\":null,\"dew_point\":null,\"wind_direction\":\"SSW\"},"
+              "\"vapour_pressure\":null,\"dew_point\":null,\"wind_direction\":\"SSW\","
+              "\"wind_direction_degrees\":200.0,\"wind_direction_sector\":10},"
               "\"reception\":{\"value_sets\":10,\"rejected\":1,\"rejected_percent\":10,\"poor_reception_periods\":0}}");
     const LiveData::Periods periods = network.data().periods();
     ASSERT_EQ(periods.count, 1u);
