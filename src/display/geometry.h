@@ -5,6 +5,15 @@
 
 namespace wx {
 
+// Text row r covers pixel rows 8r - 8 to 8r - 1; its bottom edge is at 8r.
+inline constexpr float kCellHeight = 8;
+constexpr float rowBottomEdge(float row) { return kCellHeight * row; }
+// The grid lines and the scales' marks run half a cell above a text row's
+// bottom edge, through the middle of the row that labels them.
+inline constexpr float kHalfCell = kCellHeight / 2;
+// The grid lines' colour: a channel drawn in it would vanish, so it is not charted.
+inline constexpr int kGridColour = 8;
+
 // The chart: one pixel column per period, period p at x = p + kChartLeft.
 inline constexpr int kChartColumns = 544;
 inline constexpr int kChartColumnsKept = 400;  // a full chart scrolls back to the newest 400
@@ -13,8 +22,31 @@ inline constexpr float kChartLeft = 49;
 // The frame's bottom edge and last grid line; the wind-speed bars and the
 // percentages start here.
 inline constexpr float kChartBottom = 396;
-// The balance bars hang from this line.
-inline constexpr float kBalanceBaseline = 76;
+
+// The chart's scales. Temperature (degrees) and pressure (hPa) share one of
+// 10 pixels a unit, a grid line every 4 units; each scale's offset lies on the
+// grid line through its text row, labelled at the left (temperature) or right
+// (pressure) edge.
+inline constexpr float kScalePixelsPerUnit = 10;
+inline constexpr float kScaleGridUnits = 4;
+inline constexpr float kTemperatureOffsetRow = 30;
+inline constexpr float kPressureOffsetRow = 20;
+// Humidity and other percentages: 0 % on the chart's bottom edge, 100 % this
+// many pixels above it.
+inline constexpr float kPercentageSpan = 200;
+// Wind direction: 0 degrees on the grid line through text row 35, 100 degrees
+// every five text rows above it; a dash reaches this far above and below.
+inline constexpr float kDirectionZeroY = rowBottomEdge(35) - kHalfCell;
+inline constexpr float kDirectionPixelsPerDegree = 0.4f;
+inline constexpr float kDirectionDashHalf = 3;
+// Wind speed: bars up from the chart's bottom edge, 2 units of speed a grid line.
+inline constexpr float kWindSpeedPixelsPerUnit = 20;
+// The balance bars hang from the grid line through text row 10, one unit of
+// balance per half grid line; each leaves a point of this colour on it.
+inline constexpr float kBalanceRow = 10;
+inline constexpr float kBalanceBaseline = rowBottomEdge(kBalanceRow) - kHalfCell;
+inline constexpr float kBalancePixelsPerUnit = 20;
+inline constexpr float kBalanceBaselineColour = 15;
 
 // The hour labels, in the text row under the chart.
 inline constexpr float kHourLabelRow = 51;
