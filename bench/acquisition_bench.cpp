@@ -18,7 +18,7 @@ class RepeatingPort : public wx::SerialPort {
   void openWithoutPause(std::string_view) override {}
   void close() override {}
   bool isOpen() const override { return true; }
-  wx::SerialRead readByte() override {
+  wx::SerialRead readByte(int) override {
     static constexpr std::array<std::uint8_t, 14> kSet = {120, 140, 110, 60, 90, 100, 100, 130, 7, 7, 9, 0, 0, 0};
     wx::SerialRead r{true, kSet[next_]};
     next_ = (next_ + 1) % kSet.size();

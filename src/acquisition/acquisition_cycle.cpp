@@ -204,7 +204,7 @@ bool acquirePeriod(RunRecord& run, Platform& p, const AcquisitionOperations& ops
         if (s.testRun) {
           generateTestPosition(m.currentSet, pos, p.random);
         } else {
-          readPortByte(p.serial, s, call.heldByte);
+          readPortByte(p.serial, s, call.heldByte, kPositions - pos + 1);
           m.currentSet[pos] = call.heldByte.value_or(0);
         }
       }

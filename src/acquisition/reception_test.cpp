@@ -37,7 +37,7 @@ float runReceptionTest(Platform& platform, RunRecord& run) {
       showReceptionAttempt(console, attempt);
 
       for (int i = 1; i <= 14; ++i) {
-        readPortByte(port, run.settings, held);
+        readPortByte(port, run.settings, held, 14 - i + 1);
         set[static_cast<std::size_t>(i)] = *held;
       }
 

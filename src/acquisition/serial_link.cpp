@@ -28,9 +28,10 @@ void reopenPort(SerialPort& port, const SessionSettings& settings) {
   openPort(port, settings);
 }
 
-void readPortByte(SerialPort& port, const SessionSettings& settings, std::optional<std::uint8_t>& heldByte) {
+void readPortByte(SerialPort& port, const SessionSettings& settings, std::optional<std::uint8_t>& heldByte,
+                  int wanted) {
   for (;;) {
-    const SerialRead read = port.readByte();
+    const SerialRead read = port.readByte(wanted);
     if (read.ok) {
       heldByte = read.byte;
       return;

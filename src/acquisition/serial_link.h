@@ -19,8 +19,11 @@ void openPort(SerialPort& port, const SessionSettings& settings);
 void closePort(SerialPort& port);
 void reopenPort(SerialPort& port, const SessionSettings& settings);
 // Waits for the next byte into heldByte. After a read error the port is re-opened
-// and heldByte stays; when it is still empty the read is repeated.
-void readPortByte(SerialPort& port, const SessionSettings& settings, std::optional<std::uint8_t>& heldByte);
+// and heldByte stays; when it is still empty the read is repeated. wanted: the
+// bytes the caller reads one after another from here, this one included (the
+// rest of a value set), which the port may wait for at once.
+void readPortByte(SerialPort& port, const SessionSettings& settings, std::optional<std::uint8_t>& heldByte,
+                  int wanted = 1);
 void rejectValueSet(SerialPort& port, SessionSettings& settings, AcquisitionCounters& counters, Console& console);
 // How long the siren sounds when nobody can press a key to end it.
 inline constexpr double kUnattendedSirenSeconds = 10;

@@ -49,7 +49,7 @@ class LazySerialPort : public SerialPort {
     if (port_) port_->close();
   }
   bool isOpen() const override { return port_ && port_->isOpen(); }
-  SerialRead readByte() override { return port_ ? port_->readByte() : SerialRead{}; }
+  SerialRead readByte(int wanted) override { return port_ ? port_->readByte(wanted) : SerialRead{}; }
 
  private:
   const PlatformOptions& options_;

@@ -16,7 +16,7 @@ void runMonitor(Console& console, Keyboard& keyboard, SerialPort& port, Clock& c
   port.openWithoutPause(kMonitorDeviceText);
   float lastByteTime = clock.secondsSinceMidnight();
   for (;;) {
-    const SerialRead read = port.readByte();
+    const SerialRead read = port.readByte(1);  // each byte as it comes: its time matters
     if (!read.ok) {
       // Nothing is shown for a failed byte; the time reference starts afresh.
       port.close();

@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -165,7 +166,9 @@ void PosixSerialPort::openLine(std::string_view deviceText, bool afterPause) {
   fd_ = fd;
   path_ = path;
   openedPaths_.insert(path);
+  line_ = tio;
   input_.clear();
+  moreQueued_ = false;
   if (afterPause) awaitPause();
   countsOverruns_ = overrunCount(fd_, overruns_);
 }
@@ -253,12 +256,33 @@ bool PosixSerialPort::newOverrun() {
   return lost;
 }
 
-bool PosixSerialPort::fill() {
+// The driver wakes a wait on the port (poll) only once VMIN bytes are queued;
+// a read of a non-blocking port still takes whatever is there. So the wait
+// for the rest of a value set is one wake-up, and the live value line shows
+// the set as soon as its last byte is in, as it would reading byte by byte.
+// Only VMIN changes, which the serial drivers leave the UART alone for.
+bool PosixSerialPort::setMinimum(int bytes) {
+  const cc_t minimum = static_cast<cc_t>(std::clamp(bytes, 1, 255));
+  if (line_.c_cc[VMIN] == minimum) return true;
+  line_.c_cc[VMIN] = minimum;
+  return ::tcsetattr(fd_, TCSANOW, &line_) == 0;
+}
+
+bool PosixSerialPort::fill(int wanted) {
   std::uint8_t* room = input_.room();
+  const std::size_t roomSize = input_.roomSize();
+  // After a read that emptied the driver's queue the next bytes are still to
+  // come: wait for them rather than ask with a read that finds nothing.
+  bool wait = !moreQueued_;
   for (;;) {
-    const ssize_t n = ::read(fd_, room, input_.roomSize());
+    if (wait) {
+      if (!setMinimum(wanted)) return false;
+      waiter_.waitReadable(fd_, -1);
+    }
+    const ssize_t n = ::read(fd_, room, roomSize);
     if (n > 0) {
       input_.added(static_cast<std::size_t>(n));
+      moreQueued_ = static_cast<std::size_t>(n) == roomSize;
       if (newOverrun()) {
         input_.clear();  // bytes are missing somewhere in what we hold
         return false;
@@ -266,13 +290,16 @@ bool PosixSerialPort::fill() {
       return true;
     }
     if (n == 0) return false;  // hung up
-    if (errno == EINTR) continue;
+    if (errno == EINTR) {
+      wait = false;
+      continue;
+    }
     if (errno != EAGAIN) return false;  // EIO: the device went away
-    waiter_.waitReadable(fd_, -1);
+    wait = true;
   }
 }
 
-SerialRead PosixSerialPort::readByte() {
+SerialRead PosixSerialPort::readByte(int wanted) {
   if (fd_ < 0) return {};
   for (;;) {
     std::uint8_t byte = 0;
@@ -280,7 +307,7 @@ SerialRead PosixSerialPort::readByte() {
       case MarkedInput::Item::Byte: return {true, byte};
       case MarkedInput::Item::Error: return {};
       case MarkedInput::Item::NeedMore:
-        if (!fill()) return {};
+        if (!fill(wanted)) return {};
         break;
     }
   }

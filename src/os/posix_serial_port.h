@@ -2,6 +2,8 @@
 // window or terminal stays alive while no byte comes.
 #pragma once
 
+#include <termios.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -54,7 +56,7 @@ class PosixSerialPort : public SerialPort {
   void openWithoutPause(std::string_view deviceText) override;
   void close() override;
   bool isOpen() const override { return fd_ >= 0; }
-  SerialRead readByte() override;
+  SerialRead readByte(int wanted) override;
 
   // The device path of the open port; empty when closed.
   const std::string& path() const { return path_; }
@@ -62,7 +64,8 @@ class PosixSerialPort : public SerialPort {
  private:
   void openLine(std::string_view deviceText, bool afterPause);
   void awaitPause();
-  bool fill();  // false on a read error, hang-up or end of file
+  bool fill(int wanted);  // false on a read error, hang-up or end of file
+  bool setMinimum(int bytes);
   bool newOverrun();
 
   std::array<std::string, 4> comPaths_;
@@ -71,6 +74,9 @@ class PosixSerialPort : public SerialPort {
   std::string path_;
   std::set<std::string> openedPaths_;  // every device this port has had open
   MarkedInput input_;
+  termios line_{};  // the line's settings as last set, VMIN among them
+  // The last read took all the room there was: more may be waiting.
+  bool moreQueued_ = false;
   bool countsOverruns_ = false;
   std::uint64_t overruns_ = 0;
 };

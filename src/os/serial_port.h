@@ -31,7 +31,11 @@ class SerialPort {
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
   // Waits without a time limit for the next byte, or reports a line error.
-  virtual SerialRead readByte() = 0;
+  // wanted: how many bytes the caller will read one after another from here
+  // (the rest of a value set; 1 for a byte on its own). With nothing left
+  // from the last read, the wait lasts until that many have arrived (or an
+  // error, or a hang-up), so a value set costs one wake-up, not one a byte.
+  virtual SerialRead readByte(int wanted) = 0;
 };
 
 class Waiter;

@@ -13,10 +13,21 @@ namespace wx {
 HeadlessPresenter::HeadlessPresenter(int inFd) : in_(inFd), fromTerminal_(isatty(inFd) == 1) {}
 
 // Waits in slices until the deadline, since a signal may end a poll early.
+// The same poll watches the input: what it finds there tells the next key
+// polls whether to ask the kernel, so the acquisition's poll before every
+// byte costs no system call of its own. A key that comes is left for them.
 bool HeadlessPresenter::waitReadable(int fd, int timeoutMs) {
   const Deadline deadline(timeoutMs);
+  bool watchKeys = !ended_ && fd != in_;
   for (;;) {
-    if (waitFdReadable(fd, deadline.msLeft())) return true;
+    const ReadableFds ready = waitFdsReadable(fd, watchKeys ? in_ : -1, deadline.msLeft());
+    if (watchKeys && ready.second) {
+      pace_.ask();
+      watchKeys = false;  // readable until the key is taken
+    } else if (watchKeys && ready.first) {
+      pace_.nothingPending();
+    }
+    if (ready.first) return true;
     if (deadline.passed()) return false;
   }
 }

@@ -103,6 +103,9 @@ void TerminalPresenter::refresh(bool force) {
   if (!bytes.empty()) send(bytes);
 }
 
+// The same poll watches the terminal: keys typed meanwhile are taken into the
+// queue at once, and a wait that found none spares the key polls after it a
+// system call of their own.
 bool TerminalPresenter::waitReadable(int fd, int timeoutMs) {
   const Deadline deadline(timeoutMs);
   for (;;) {
@@ -113,7 +116,14 @@ bool TerminalPresenter::waitReadable(int fd, int timeoutMs) {
       const int due = std::max(1, Deadline(lastFrame_ + kFrameInterval).msLeft());
       wait = wait < 0 ? due : std::min(wait, due);
     }
-    if (waitFdReadable(fd, wait)) return true;
+    const bool watchKeys = !ended_ && fd != in_;
+    const ReadableFds ready = waitFdsReadable(fd, watchKeys ? in_ : -1, wait);
+    if (watchKeys && ready.second) {
+      readInput(true);
+    } else if (watchKeys && ready.first) {
+      pace_.nothingPending();
+    }
+    if (ready.first) return true;
     if (deadline.passed()) return false;
   }
 }

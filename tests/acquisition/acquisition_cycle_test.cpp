@@ -328,6 +328,8 @@ TEST_F(Acquisition, SafetyCopyAtThe360thCall) {
   EXPECT_EQ(run.counters.safetyCopyCount, 0);
 }
 
+// Every read also asks for the rest of the value set, so the port can wait
+// for it at once: asking for more would hold the set back until the next one.
 TEST_F(Acquisition, ReadErrorRepeatsThePreviousByte) {
   run.settings.averagingCount = 1;
   serial.bytes({1, 2, 3, 4});
@@ -338,6 +340,7 @@ TEST_F(Acquisition, ReadErrorRepeatsThePreviousByte) {
   EXPECT_EQ(run.measurement.currentSet[6], 6);
   EXPECT_EQ(run.counters.rejectedInPeriod, 0);
   EXPECT_EQ(serial.opened.size(), 1u);
+  EXPECT_EQ(serial.wanted, (std::vector<int>{14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ TEST_F(ReceptionTest, AMismatchReopensAndComparesWithTheSetBeforeIt) {
   EXPECT_EQ(run.measurement.currentSet[1], 55);
 }
 
+// Every read asks for the rest of its value set, so the port can wait for it
+// at once; the read repeated after the error asks for the whole set again.
 TEST_F(ReceptionTest, AReadErrorBeforeTheFirstByteRepeatsTheRead) {
   port.error();
   send(filled(9));
@@ -129,6 +131,10 @@ TEST_F(ReceptionTest, AReadErrorBeforeTheFirstByteRepeatsTheRead) {
   runReceptionTest(platform, run);
   EXPECT_EQ(port.opened.size(), 2u);
   EXPECT_TRUE(port.script.empty());
+  std::vector<int> rest{14};
+  for (int set = 0; set < 2; ++set)
+    for (int wanted = 14; wanted >= 1; --wanted) rest.push_back(wanted);
+  EXPECT_EQ(port.wanted, rest);
 }
 
 TEST_F(ReceptionTest, PassesAtValueSet29) {

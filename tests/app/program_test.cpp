@@ -181,7 +181,7 @@ TEST_F(ProgramTest, SnapshotOnRequestAndPlatformFromOptions) {
                            SeededRandom same(5);
                            EXPECT_EQ(ctx.platform.random.next(), same.next());
                            EXPECT_FALSE(ctx.platform.serial.isOpen());
-                           EXPECT_FALSE(ctx.platform.serial.readByte().ok);
+                           EXPECT_FALSE(ctx.platform.serial.readByte(1).ok);
                            ctx.platform.console.print("period 1");
                            ctx.snapshots.take();
                            EXPECT_EQ(read("p.txt").substr(0, 9), "period 1\n");

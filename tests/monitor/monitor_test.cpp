@@ -58,7 +58,8 @@ class TimedPort : public SerialPort {
     open_ = false;
   }
   bool isOpen() const override { return open_; }
-  SerialRead readByte() override {
+  SerialRead readByte(int wanted) override {
+    EXPECT_EQ(wanted, 1);  // every byte shown as it comes
     if (script.empty()) throw std::runtime_error("serial script used up");
     const Event e = script.front();
     script.pop_front();

@@ -72,7 +72,7 @@ class SerialPortTest : public ::testing::Test {
   std::vector<int> readAll(PosixSerialPort& port, std::size_t count) {
     std::vector<int> got;
     while (got.size() < count) {
-      const SerialRead r = port.readByte();
+      const SerialRead r = port.readByte(1);
       if (!r.ok) {
         got.push_back(-1);
         continue;
@@ -145,11 +145,39 @@ TEST_F(SerialPortTest, WaitsInThePresenterWithoutSpinning) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     pty.send({42});
   });
-  const SerialRead r = port.readByte();
+  const SerialRead r = port.readByte(1);
   station.join();
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.byte, 42);
   EXPECT_LE(presenter.waits, 2);
+}
+
+// A value set whose bytes come 4 ms apart, as at 2400 baud, wakes the reader
+// once when it asks for the whole set; a read that asks for fewer gets them
+// as soon as they are in, not only when a whole set's worth has come.
+TEST_F(SerialPortTest, AValueSetIsOneWaitAndAShortRestIsNotHeldBack) {
+  options.comPaths[1] = pty.slave;
+  PosixSerialPort port(options.comPaths, presenter);
+  port.open(kCom1);
+  presenter.waits = 0;
+  std::thread station([&] {
+    for (int b = 1; b <= 14; ++b) {
+      pty.send({b});
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+  });
+  std::vector<int> got;
+  for (int wanted = 14; wanted >= 1; --wanted) got.push_back(port.readByte(wanted).byte);
+  station.join();
+  EXPECT_EQ(got, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+  EXPECT_EQ(presenter.waits, 1);
+
+  // Three bytes, with the rest of a set of fourteen asked for: the wait
+  // ends with them (the waiter gives up after 5 s).
+  pty.send({21, 22, 23});
+  got.clear();
+  for (int wanted = 3; wanted >= 1; --wanted) got.push_back(port.readByte(wanted).byte);
+  EXPECT_EQ(got, (std::vector<int>{21, 22, 23}));
 }
 
 // Value sets have no start marker; opening in the middle of one must not take
@@ -212,7 +240,7 @@ TEST_F(SerialPortTest, HangUpIsAReadErrorAndReopeningReadsOn) {
   std::filesystem::rename(tmp, link);
   pty.hangUp();
 
-  EXPECT_FALSE(port.readByte().ok);
+  EXPECT_FALSE(port.readByte(1).ok);
   port.close();
   port.open(kCom1);
   next.send({8, 255});
@@ -223,7 +251,7 @@ TEST_F(SerialPortTest, HangUpIsAReadErrorAndReopeningReadsOn) {
 
 TEST_F(SerialPortTest, ReadingAClosedPortIsAnError) {
   PosixSerialPort port(options.comPaths, presenter);
-  EXPECT_FALSE(port.readByte().ok);
+  EXPECT_FALSE(port.readByte(1).ok);
 }
 
 TEST_F(SerialPortTest, OpenFailuresNameTheDevice) {
@@ -267,7 +295,7 @@ TEST_F(SerialPortTest, ADeviceGoneForGoodIsReportedAsGone) {
   EXPECT_EQ(readAll(port, 1), std::vector<int>{7});
   pty.hangUp();
   std::filesystem::remove(link);  // udev takes the adapter's name away
-  EXPECT_FALSE(port.readByte().ok);
+  EXPECT_FALSE(port.readByte(1).ok);
   port.close();
 
   const std::string hint = ": No such file or directory (name the device with --com1, --com2 or --com3)";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -139,6 +140,45 @@ TEST_F(HeadlessTest, WaitReadableWaitsForTheFdOrTheTimeout) {
   ASSERT_EQ(write(fds[1], "x", 1), 1);
   EXPECT_TRUE(presenter.waitReadable(fds[0], -1));
   EXPECT_TRUE(presenter.waitReadable(fds[0], 0));
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// A wait for the port also watches the input, so the key polls need not ask
+// the kernel themselves; a key typed meanwhile is left for the poll after the
+// wait, which the wait goes on to its end for, without spinning on the key.
+TEST_F(HeadlessTest, AKeyTypedDuringAWaitIsLeftForThePollAfterIt) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const auto cpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  };
+  EXPECT_FALSE(presenter.pollKey().has_value());
+  std::thread other([&] {
+    std::this_thread::sleep_for(20ms);
+    type("k");
+    std::this_thread::sleep_for(80ms);
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const auto cpuStart = cpu();
+  EXPECT_TRUE(presenter.waitReadable(fds[0], -1));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+  EXPECT_LT(cpu() - cpuStart, 20ms);
+  other.join();
+  EXPECT_EQ(presenter.pollKey(), 'k');
+  char x = 0;
+  ASSERT_EQ(read(fds[0], &x, 1), 1);
+
+  // An input at its end is readable for ever: the wait still sleeps.
+  closeInput();
+  const auto cpuAtEnd = cpu();
+  EXPECT_FALSE(presenter.waitReadable(fds[0], 80));
+  EXPECT_LT(cpu() - cpuAtEnd, 20ms);
+  EXPECT_FALSE(presenter.pollKey().has_value());
+  EXPECT_THROW(presenter.waitKey(), EndOfInput);
   close(fds[0]);
   close(fds[1]);
 }

@@ -267,6 +267,29 @@ TEST_F(TerminalPresenterTest, KeyTypedAfterAnEmptyPollIsSeenPromptly) {
   EXPECT_EQ(presenter.pollKey(), 'b');
 }
 
+// A wait for the port takes the keys typed meanwhile, in order, and goes on
+// waiting for the port.
+TEST_F(TerminalPresenterTest, KeysTypedDuringAWaitAreTakenAndTheWaitGoesOn) {
+  TerminalPresenter presenter(console, slave, slave);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::thread other([&] {
+    std::this_thread::sleep_for(20ms);
+    type("xy");
+    std::this_thread::sleep_for(60ms);
+    ASSERT_EQ(write(fds[1], "!", 1), 1);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(presenter.waitReadable(fds[0], 5000));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 80ms);
+  other.join();
+  EXPECT_EQ(presenter.pollKey(), 'x');
+  EXPECT_EQ(presenter.pollKey(), 'y');
+  EXPECT_FALSE(presenter.pollKey().has_value());
+  close(fds[0]);
+  close(fds[1]);
+}
+
 TEST_F(TerminalPresenterTest, FramesAreRateLimitedButNeverLost) {
   TerminalPresenter presenter(console, slave, slave);
   output();

@@ -117,7 +117,8 @@ class FakeRandom : public Random {
   }
 };
 
-// Bytes and errors in script order; records every open and close.
+// Bytes and errors in script order; records every open and close, and how
+// many bytes each read said were to come.
 class FakeSerialPort : public SerialPort {
  public:
   struct Event {
@@ -128,6 +129,7 @@ class FakeSerialPort : public SerialPort {
   std::vector<std::string> opened;  // device texts, in order
   int closes = 0;
   int opensWithoutPause = 0;  // of those in opened
+  std::vector<int> wanted;     // of each read, in order
   bool open_ = false;
 
   void bytes(std::initializer_list<int> values) {
@@ -148,7 +150,8 @@ class FakeSerialPort : public SerialPort {
     open_ = false;
   }
   bool isOpen() const override { return open_; }
-  SerialRead readByte() override {
+  SerialRead readByte(int bytes) override {
+    wanted.push_back(bytes);
     if (script.empty()) throw std::runtime_error("serial script used up");
     Event e = script.front();
     script.pop_front();
