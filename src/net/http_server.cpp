@@ -1,7 +1,6 @@
 #include "net/http_server.h"
 
 #include <arpa/inet.h>
-#include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -20,6 +19,7 @@
 
 #include "base/errors.h"
 #include "export/data_export.h"
+#include "net/microhttpd_library.h"
 #include "os/local_time.h"
 #include "net/web_page.h"
 #include "present/snapshot.h"
@@ -86,18 +86,18 @@ bool matchesTag(const char* header, const std::string& etag) {
 
 MHD_Response* textResponse(std::string_view body, const char* type) {
   MHD_Response* r =
-      MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+      mhd.create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
   if (r) {
-    MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, type);
-    MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
+    mhd.add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, type);
+    mhd.add_response_header(r, "X-Content-Type-Options", "nosniff");
   }
   return r;
 }
 
 MHD_Result sendAnswer(MHD_Connection* connection, unsigned status, MHD_Response* response) {
   if (!response) return MHD_NO;  // out of memory: the library closes the connection
-  const MHD_Result result = MHD_queue_response(connection, status, response);
-  MHD_destroy_response(response);  // the queue holds its own reference
+  const MHD_Result result = mhd.queue_response(connection, status, response);
+  mhd.destroy_response(response);  // the queue holds its own reference
   return result;
 }
 
@@ -168,9 +168,9 @@ struct HttpServer::Impl {
       wake.notify_all();
       guard.join();
     }
-    if (daemon) MHD_stop_daemon(daemon);
+    if (daemon) mhd.stop_daemon(daemon);
     for (MHD_Response* r : {page, current.response, screen.response}) {
-      if (r) MHD_destroy_response(r);
+      if (r) mhd.destroy_response(r);
     }
   }
 
@@ -243,9 +243,9 @@ struct HttpServer::Impl {
       MHD_Response* fresh = make();
       if (!fresh) return nullptr;
       cached.etag = "\"" + etagPrefix + tagKind + std::to_string(version) + "\"";
-      MHD_add_response_header(fresh, MHD_HTTP_HEADER_ETAG, cached.etag.c_str());
-      MHD_add_response_header(fresh, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
-      if (cached.response) MHD_destroy_response(cached.response);  // clients still sending it keep theirs
+      mhd.add_response_header(fresh, MHD_HTTP_HEADER_ETAG, cached.etag.c_str());
+      mhd.add_response_header(fresh, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+      if (cached.response) mhd.destroy_response(cached.response);  // clients still sending it keep theirs
       cached.response = fresh;
       cached.version = version;
     }
@@ -254,17 +254,17 @@ struct HttpServer::Impl {
   }
 
   MHD_Result sendCached(MHD_Connection* connection, MHD_Response* response, const std::string& etag) {
-    if (matchesTag(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH),
+    if (matchesTag(mhd.lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH),
                    etag)) {
-      MHD_Response* empty = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+      MHD_Response* empty = mhd.create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
       if (empty) {
-        MHD_add_response_header(empty, MHD_HTTP_HEADER_ETAG, etag.c_str());
-        MHD_add_response_header(empty, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
-        MHD_add_response_header(empty, "X-Content-Type-Options", "nosniff");
+        mhd.add_response_header(empty, MHD_HTTP_HEADER_ETAG, etag.c_str());
+        mhd.add_response_header(empty, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+        mhd.add_response_header(empty, "X-Content-Type-Options", "nosniff");
       }
       return sendAnswer(connection, MHD_HTTP_NOT_MODIFIED, empty);
     }
-    return MHD_queue_response(connection, MHD_HTTP_OK, response);
+    return mhd.queue_response(connection, MHD_HTTP_OK, response);
   }
 
   MHD_Result answerCurrent(MHD_Connection* connection) {
@@ -304,7 +304,7 @@ struct HttpServer::Impl {
     auto stream = std::make_unique<PeriodStream>();
     stream->json = json;
     if (json) {
-      if (const char* since = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "since")) {
+      if (const char* since = mhd.lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "since")) {
         stream->since = parseSince(since);
         if (!stream->since) {
           return sendError(connection, MHD_HTTP_BAD_REQUEST,
@@ -314,18 +314,18 @@ struct HttpServer::Impl {
     }
     stream->periods = data.periods();
     stream->pending = json ? "[" : csvHeader(stream->periods.channels->columns);
-    MHD_Response* r = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamPiece, &PeriodStream::read,
+    MHD_Response* r = mhd.create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamPiece, &PeriodStream::read,
                                                         stream.get(), &PeriodStream::release);
     if (!r) return MHD_NO;
     stream.release();  // the response frees it
-    MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, json ? kJson : kCsv);
-    MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
-    MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
+    mhd.add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, json ? kJson : kCsv);
+    mhd.add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+    mhd.add_response_header(r, "X-Content-Type-Options", "nosniff");
     return sendAnswer(connection, MHD_HTTP_OK, r);
   }
 
   MHD_Result answer(MHD_Connection* connection, std::string_view url) {
-    if (url == "/") return MHD_queue_response(connection, MHD_HTTP_OK, page);
+    if (url == "/") return mhd.queue_response(connection, MHD_HTTP_OK, page);
     if (url == "/api/current.json") return answerCurrent(connection);
     if (url == "/api/periods.json") return answerPeriods(connection, true);
     if (url == "/data.csv") return answerPeriods(connection, false);
@@ -379,7 +379,7 @@ struct HttpServer::Impl {
     auto* self = static_cast<Impl*>(cls);
     std::lock_guard<std::mutex> lock(self->watchMutex);
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-      const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+      const MHD_ConnectionInfo* info = mhd.get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
       if (info) self->watched[connection] = {info->connect_fd, std::chrono::steady_clock::now(), false};
       self->wake.notify_one();
     } else {
@@ -413,7 +413,7 @@ struct HttpServer::Impl {
       // reading the body.
       self->setAnswering(connection, true);
       MHD_Response* r = textResponse("{\"error\":\"only GET and HEAD\"}", kJson);
-      if (r) MHD_add_response_header(r, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+      if (r) mhd.add_response_header(r, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
       return sendAnswer(connection, MHD_HTTP_METHOD_NOT_ALLOWED, r);
     }
     // The first call comes with the headers; an answer queued then would make
@@ -435,6 +435,7 @@ struct HttpServer::Impl {
 
 HttpServer::HttpServer(const HttpSettings& settings, const LiveData& data, const EventLog& log)
     : impl_(std::make_unique<Impl>(data, log)) {
+  loadMicrohttpd();
   sockaddr_in v4{};
   sockaddr_in6 v6{};
   const sockaddr* address = nullptr;
@@ -465,7 +466,7 @@ HttpServer::HttpServer(const HttpSettings& settings, const LiveData& data, const
   const std::string_view page = webPage();
   impl_->page = textResponse(page, kHtml);
   if (!impl_->page) throw PlatformError("web server on " + where() + ": out of memory");
-  MHD_add_response_header(impl_->page, "Content-Security-Policy", kPagePolicy);
+  mhd.add_response_header(impl_->page, "Content-Security-Policy", kPagePolicy);
 
   // One thread of the library's own: every answer is quick (cached, or sent
   // in pieces), and one thread can take at most one core from the
@@ -476,7 +477,7 @@ HttpServer::HttpServer(const HttpSettings& settings, const LiveData& data, const
   impl_->requestTime = std::chrono::seconds(std::max(1, settings.timeoutSeconds));
   unsigned flags = MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG;
   if (ipv6) flags |= MHD_USE_IPv6;
-  impl_->daemon = MHD_start_daemon(
+  impl_->daemon = mhd.start_daemon(
       flags, static_cast<std::uint16_t>(settings.port), nullptr, nullptr, &Impl::onRequest, impl_.get(),
       // The logger first, or the library complains about the options before it on standard error.
       MHD_OPTION_EXTERNAL_LOGGER, &Impl::logThrough, impl_.get(), MHD_OPTION_SOCK_ADDR, address,
@@ -505,7 +506,7 @@ HttpServer::HttpServer(const HttpSettings& settings, const LiveData& data, const
 HttpServer::~HttpServer() = default;
 
 int HttpServer::port() const {
-  const MHD_DaemonInfo* info = MHD_get_daemon_info(impl_->daemon, MHD_DAEMON_INFO_BIND_PORT);
+  const MHD_DaemonInfo* info = mhd.get_daemon_info(impl_->daemon, MHD_DAEMON_INFO_BIND_PORT);
   return info ? info->port : 0;
 }
 
