@@ -1,6 +1,5 @@
 #include "net/mqtt_publisher.h"
 
-#include <mosquitto.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "base/errors.h"
 #include "export/data_export.h"
+#include "net/mosquitto_library.h"
 
 namespace wx {
 namespace {
@@ -34,8 +34,9 @@ constexpr std::chrono::milliseconds kGoodbyeTime{1000};
 constexpr std::chrono::milliseconds kLoopWait{50};
 
 void initLibrary() {
+  loadMosquitto();
   // Once per process and never undone: other clients may still be using it.
-  static const int once = mosquitto_lib_init();
+  static const int once = mosq.lib_init();
   (void)once;
 }
 
@@ -57,7 +58,7 @@ std::string reason(int rc, int savedErrno) {
     case MOSQ_ERR_EAI:
       return "host name not found";
     default:
-      return mosquitto_strerror(rc);
+      return mosq.strerror(rc);
   }
 }
 
@@ -162,7 +163,7 @@ struct Client {
     if (settings.discovery) discovery = discoveryMessages(settings.topic, channels);
   }
   ~Client() {
-    if (client) mosquitto_destroy(client);
+    if (client) mosq.destroy(client);
   }
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
@@ -170,7 +171,7 @@ struct Client {
   std::string topic(const char* leaf) const { return settings.topic + "/" + leaf; }
 
   void publish(const std::string& topic, const std::string& payload, int* mid) {
-    if (mosquitto_publish(client, mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), kQos, true) !=
+    if (mosq.publish(client, mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), kQos, true) !=
             MOSQ_ERR_SUCCESS &&
         mid) {
       *mid = 0;
@@ -197,7 +198,7 @@ struct Client {
 
   void onConnect(int rc) {
     if (rc != 0) {
-      failed(mosquitto_connack_string(rc));
+      failed(mosq.connack_string(rc));
       return;
     }
     std::lock_guard lock(mutex);
@@ -230,7 +231,7 @@ struct Client {
   void onPublish(int mid) {
     std::lock_guard lock(mutex);
     if (saidGoodbye && mid == goodbyeMid) {
-      mosquitto_disconnect(client);
+      mosq.disconnect(client);
       return;
     }
     const auto it = std::find_if(periods.begin(), periods.end(), [mid](const Period& p) { return p.mid == mid; });
@@ -254,7 +255,7 @@ struct Client {
           timeoutMs = static_cast<int>(kLoopWait.count());
         }
       }
-      if (mosquitto_loop(client, timeoutMs, 1) != MOSQ_ERR_SUCCESS) break;
+      if (mosq.loop(client, timeoutMs, 1) != MOSQ_ERR_SUCCESS) break;
     }
     std::lock_guard lock(mutex);
     return stopping;
@@ -264,8 +265,8 @@ struct Client {
     std::chrono::seconds nextPause = kFirstPause;
     bool first = true;
     for (;;) {
-      const int rc = first ? mosquitto_connect_async(client, settings.host.c_str(), settings.port, kKeepAliveSeconds)
-                           : mosquitto_reconnect_async(client);
+      const int rc = first ? mosq.connect_async(client, settings.host.c_str(), settings.port, kKeepAliveSeconds)
+                           : mosq.reconnect_async(client);
       const int savedErrno = errno;
       first = false;
       if (rc != MOSQ_ERR_SUCCESS) {
@@ -292,18 +293,18 @@ MqttPublisher::MqttPublisher(const MqttSettings& settings, const ReportChannels&
   initLibrary();
   auto shared = std::make_shared<Client>(settings, channels, log);
   Client& d = *shared;
-  d.client = mosquitto_new(clientId().c_str(), true, &d);
+  d.client = mosq.new_(clientId().c_str(), true, &d);
   if (!d.client) throw PlatformError(std::string("mqtt: cannot set up a client: ") + std::strerror(errno));
-  mosquitto_threaded_set(d.client, true);
+  mosq.threaded_set(d.client, true);
   const std::string status = d.topic("status");
-  if (mosquitto_will_set(d.client, status.c_str(), 7, "offline", kQos, true) != MOSQ_ERR_SUCCESS) {
+  if (mosq.will_set(d.client, status.c_str(), 7, "offline", kQos, true) != MOSQ_ERR_SUCCESS) {
     throw PlatformError("mqtt: \"" + settings.topic + "\" cannot begin a topic");
   }
-  mosquitto_connect_callback_set(d.client,
+  mosq.connect_callback_set(d.client,
                                  [](mosquitto*, void* self, int rc) { static_cast<Client*>(self)->onConnect(rc); });
-  mosquitto_disconnect_callback_set(
+  mosq.disconnect_callback_set(
       d.client, [](mosquitto*, void* self, int rc) { static_cast<Client*>(self)->onDisconnect(rc, errno); });
-  mosquitto_publish_callback_set(d.client,
+  mosq.publish_callback_set(d.client,
                                  [](mosquitto*, void* self, int mid) { static_cast<Client*>(self)->onPublish(mid); });
   impl_->client = shared;
   impl_->thread = std::thread([shared] {
@@ -327,7 +328,7 @@ MqttPublisher::~MqttPublisher() {
     d.goodbyeDeadline = SteadyClock::now() + kGoodbyeTime;
     d.publish(d.topic("status"), "offline", &d.goodbyeMid);
   }
-  if (!d.saidGoodbye || d.goodbyeMid == 0) mosquitto_disconnect(d.client);  // also wakes the loop
+  if (!d.saidGoodbye || d.goodbyeMid == 0) mosq.disconnect(d.client);  // also wakes the loop
   d.wake.notify_all();
   if (d.done.wait_for(lock, kGoodbyeTime + kLoopWait, [&d] { return d.finished; })) {
     lock.unlock();

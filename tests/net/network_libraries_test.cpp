@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/microhttpd_library.h"
+#include "net/mosquitto_library.h"
 
 namespace wx {
 namespace {
@@ -16,10 +17,12 @@ std::pair<const void*, const void*> entry(F loaded, F linked) {
   return {reinterpret_cast<const void*>(loaded), reinterpret_cast<const void*>(linked)};
 }
 
+using Entries = std::vector<std::pair<const void*, const void*>>;
+
 TEST(NetworkLibraries, EachEntryIsTheFunctionOfItsName) {
   loadMicrohttpd();
   loadMicrohttpd();  // loaded once; a second call is free
-  const std::vector<std::pair<const void*, const void*>> entries = {
+  const Entries entries = {
       entry(mhd.start_daemon, &MHD_start_daemon),
       entry(mhd.stop_daemon, &MHD_stop_daemon),
       entry(mhd.get_daemon_info, &MHD_get_daemon_info),
@@ -32,6 +35,26 @@ TEST(NetworkLibraries, EachEntryIsTheFunctionOfItsName) {
       entry(mhd.destroy_response, &MHD_destroy_response),
   };
   for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].first, entries[i].second) << i;
+
+  loadMosquitto();
+  const Entries mqtt = {
+      entry(mosq.lib_init, &mosquitto_lib_init),
+      entry(mosq.new_, &mosquitto_new),
+      entry(mosq.destroy, &mosquitto_destroy),
+      entry(mosq.threaded_set, &mosquitto_threaded_set),
+      entry(mosq.will_set, &mosquitto_will_set),
+      entry(mosq.connect_callback_set, &mosquitto_connect_callback_set),
+      entry(mosq.disconnect_callback_set, &mosquitto_disconnect_callback_set),
+      entry(mosq.publish_callback_set, &mosquitto_publish_callback_set),
+      entry(mosq.connect_async, &mosquitto_connect_async),
+      entry(mosq.reconnect_async, &mosquitto_reconnect_async),
+      entry(mosq.disconnect, &mosquitto_disconnect),
+      entry(mosq.loop, &mosquitto_loop),
+      entry(mosq.publish, &mosquitto_publish),
+      entry(mosq.strerror, &mosquitto_strerror),
+      entry(mosq.connack_string, &mosquitto_connack_string),
+  };
+  for (std::size_t i = 0; i < mqtt.size(); ++i) EXPECT_EQ(mqtt[i].first, mqtt[i].second) << i;
 }
 
 }  // namespace
