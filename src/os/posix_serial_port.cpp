@@ -13,7 +13,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -166,9 +165,11 @@ void PosixSerialPort::openLine(std::string_view deviceText, bool afterPause) {
   fd_ = fd;
   path_ = path;
   openedPaths_.insert(path);
-  line_ = tio;
   input_.clear();
   moreQueued_ = false;
+  // A start bit, the data bits, the parity bit if any, the stop bits.
+  const long bits = 1 + d.dataBits + (d.parity == 'N' ? 0 : 1) + d.stopBits;
+  byteMicros_ = (bits * 1000000 + d.baud - 1) / d.baud;
   if (afterPause) awaitPause();
   countsOverruns_ = overrunCount(fd_, overruns_);
 }
@@ -238,6 +239,25 @@ MarkedInput::Item MarkedInput::next(std::uint8_t& byte) {
   return Item::Error;
 }
 
+std::size_t MarkedInput::items() const {
+  std::size_t count = 0;
+  std::size_t at = head_;
+  while (at < tail_) {
+    if (buffer_[at] != 0xFF) {
+      ++at;
+    } else if (at + 1 >= tail_) {
+      break;  // the rest of a mark is still to come
+    } else if (buffer_[at + 1] == 0x00) {
+      if (at + 2 >= tail_) break;
+      at += 3;
+    } else {
+      at += buffer_[at + 1] == 0xFF ? 2 : 1;
+    }
+    ++count;
+  }
+  return count;
+}
+
 std::uint8_t* MarkedInput::room() {
   if (head_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + head_, tail_ - head_);
@@ -256,46 +276,51 @@ bool PosixSerialPort::newOverrun() {
   return lost;
 }
 
-// The driver wakes a wait on the port (poll) only once VMIN bytes are queued;
-// a read of a non-blocking port still takes whatever is there. So the wait
-// for the rest of a value set is one wake-up, and the live value line shows
-// the set as soon as its last byte is in, as it would reading byte by byte.
-// Only VMIN changes, which the serial drivers leave the UART alone for.
-bool PosixSerialPort::setMinimum(int bytes) {
-  const cc_t minimum = static_cast<cc_t>(std::clamp(bytes, 1, 255));
-  if (line_.c_cc[VMIN] == minimum) return true;
-  line_.c_cc[VMIN] = minimum;
-  return ::tcsetattr(fd_, TCSANOW, &line_) == 0;
-}
-
-bool PosixSerialPort::fill(int wanted) {
-  std::uint8_t* room = input_.room();
-  const std::size_t roomSize = input_.roomSize();
-  // After a read that emptied the driver's queue the next bytes are still to
-  // come: wait for them rather than ask with a read that finds nothing.
-  bool wait = !moreQueued_;
+PosixSerialPort::Read PosixSerialPort::readQueued() {
   for (;;) {
-    if (wait) {
-      if (!setMinimum(wanted)) return false;
-      waiter_.waitReadable(fd_, -1);
-    }
+    std::uint8_t* room = input_.room();
+    const std::size_t roomSize = input_.roomSize();
     const ssize_t n = ::read(fd_, room, roomSize);
     if (n > 0) {
       input_.added(static_cast<std::size_t>(n));
       moreQueued_ = static_cast<std::size_t>(n) == roomSize;
       if (newOverrun()) {
         input_.clear();  // bytes are missing somewhere in what we hold
-        return false;
+        return Read::Failed;
       }
-      return true;
+      return Read::Some;
     }
-    if (n == 0) return false;  // hung up
-    if (errno == EINTR) {
-      wait = false;
-      continue;
-    }
-    if (errno != EAGAIN) return false;  // EIO: the device went away
+    if (n == 0) return Read::Failed;  // hung up
+    if (errno == EINTR) continue;
+    return errno == EAGAIN ? Read::Nothing : Read::Failed;  // EIO: the device went away
+  }
+}
+
+// The driver wakes a reader for every byte that arrives, whatever VMIN says,
+// and at 2400 baud bytes come 4.2 ms apart: waiting on the port for a whole
+// value set would be fourteen wake-ups. So the wait on the port ends with the
+// first byte, and the rest of what the caller wants is left to arrive while
+// the program sleeps as long as the line needs for it (and a byte more),
+// watching only the keyboard and the signals; one read then takes it all.
+// A set is two wake-ups, and handled a byte's time after its last byte.
+bool PosixSerialPort::fill(int wanted) {
+  // After a read that emptied the driver's queue the next bytes are still to
+  // come: wait for them rather than ask with a read that finds nothing.
+  bool wait = !moreQueued_;
+  for (;;) {
+    if (wait) waiter_.waitReadable(fd_, -1);
+    const Read read = readQueued();
+    if (read == Read::Failed) return false;
     wait = true;
+    if (read == Read::Nothing) continue;
+    const long missing = wanted - static_cast<long>(input_.items());
+    if (missing > 0 && !moreQueued_) {
+      const long ms = ((missing + 1) * byteMicros_ + 999) / 1000;
+      waiter_.waitReadable(-1, static_cast<int>(ms));
+      // Whatever has come; a line slower than its speed is waited for again.
+      if (readQueued() == Read::Failed) return false;
+    }
+    return true;
   }
 }
 

@@ -2,8 +2,6 @@
 // window or terminal stays alive while no byte comes.
 #pragma once
 
-#include <termios.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +20,8 @@ class MarkedInput {
  public:
   enum class Item { Byte, Error, NeedMore };
   Item next(std::uint8_t& byte);
+  // The bytes and errors next() would hand out before it needs more.
+  std::size_t items() const;
   // Space for raw bytes behind those not yet decoded (ask room() before
   // roomSize()); report what was put there with added().
   std::uint8_t* room();
@@ -65,7 +65,8 @@ class PosixSerialPort : public SerialPort {
   void openLine(std::string_view deviceText, bool afterPause);
   void awaitPause();
   bool fill(int wanted);  // false on a read error, hang-up or end of file
-  bool setMinimum(int bytes);
+  enum class Read { Some, Nothing, Failed };
+  Read readQueued();  // one read of what the driver holds, without waiting
   bool newOverrun();
 
   std::array<std::string, 4> comPaths_;
@@ -74,9 +75,9 @@ class PosixSerialPort : public SerialPort {
   std::string path_;
   std::set<std::string> openedPaths_;  // every device this port has had open
   MarkedInput input_;
-  termios line_{};  // the line's settings as last set, VMIN among them
   // The last read took all the room there was: more may be waiting.
   bool moreQueued_ = false;
+  long byteMicros_ = 4167;  // one byte's time on the line
   bool countsOverruns_ = false;
   std::uint64_t overruns_ = 0;
 };

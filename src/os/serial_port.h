@@ -33,8 +33,9 @@ class SerialPort {
   // Waits without a time limit for the next byte, or reports a line error.
   // wanted: how many bytes the caller will read one after another from here
   // (the rest of a value set; 1 for a byte on its own). With nothing left
-  // from the last read, the wait lasts until that many have arrived (or an
-  // error, or a hang-up), so a value set costs one wake-up, not one a byte.
+  // from the last read, the port may gather that many before it hands out
+  // the first, sleeping as long as the line needs for them, so a value set
+  // costs two wake-ups rather than one a byte.
   virtual SerialRead readByte(int wanted) = 0;
 };
 

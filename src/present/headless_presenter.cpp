@@ -24,7 +24,7 @@ bool HeadlessPresenter::waitReadable(int fd, int timeoutMs) {
     if (watchKeys && ready.second) {
       pace_.ask();
       watchKeys = false;  // readable until the key is taken
-    } else if (watchKeys && ready.first) {
+    } else if (watchKeys) {
       pace_.nothingPending();
     }
     if (ready.first) return true;

@@ -120,7 +120,7 @@ bool TerminalPresenter::waitReadable(int fd, int timeoutMs) {
     const ReadableFds ready = waitFdsReadable(fd, watchKeys ? in_ : -1, wait);
     if (watchKeys && ready.second) {
       readInput(true);
-    } else if (watchKeys && ready.first) {
+    } else if (watchKeys) {
       pace_.nothingPending();
     }
     if (ready.first) return true;

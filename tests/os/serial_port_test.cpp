@@ -152,32 +152,41 @@ TEST_F(SerialPortTest, WaitsInThePresenterWithoutSpinning) {
   EXPECT_LE(presenter.waits, 2);
 }
 
-// A value set whose bytes come 4 ms apart, as at 2400 baud, wakes the reader
-// once when it asks for the whole set; a read that asks for fewer gets them
-// as soon as they are in, not only when a whole set's worth has come.
-TEST_F(SerialPortTest, AValueSetIsOneWaitAndAShortRestIsNotHeldBack) {
+// A value set whose bytes come 4.2 ms apart, as at 2400 baud: the reader
+// asking for the whole set wakes for the first byte, sleeps while the rest
+// arrives and takes it in one read, a few milliseconds after the last byte,
+// instead of waking for every byte. Bytes already there are not waited for.
+TEST_F(SerialPortTest, AValueSetIsTwoWaitsAndWhatIsThereIsNotWaitedFor) {
   options.comPaths[1] = pty.slave;
   PosixSerialPort port(options.comPaths, presenter);
   port.open(kCom1);
   presenter.waits = 0;
+  std::chrono::steady_clock::time_point last;
   std::thread station([&] {
+    const auto start = std::chrono::steady_clock::now();
     for (int b = 1; b <= 14; ++b) {
-      pty.send({b});
-      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+      std::this_thread::sleep_until(start + b * std::chrono::microseconds(4167));
+      pty.send({b == 14 ? 255 : b});
     }
+    last = std::chrono::steady_clock::now();
   });
   std::vector<int> got;
-  for (int wanted = 14; wanted >= 1; --wanted) got.push_back(port.readByte(wanted).byte);
+  got.push_back(port.readByte(14).byte);
+  const auto handedOut = std::chrono::steady_clock::now();
+  for (int wanted = 13; wanted >= 1; --wanted) got.push_back(port.readByte(wanted).byte);
   station.join();
-  EXPECT_EQ(got, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
-  EXPECT_EQ(presenter.waits, 1);
+  EXPECT_EQ(got, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 255}));
+  // Two on time; a loaded machine may need another for a late byte.
+  EXPECT_LE(presenter.waits, 4);
+  EXPECT_LT(handedOut - last, std::chrono::milliseconds(100));  // far less than a value set's 500
 
-  // Three bytes, with the rest of a set of fourteen asked for: the wait
-  // ends with them (the waiter gives up after 5 s).
+  presenter.waits = 0;
   pty.send({21, 22, 23});
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   got.clear();
   for (int wanted = 3; wanted >= 1; --wanted) got.push_back(port.readByte(wanted).byte);
   EXPECT_EQ(got, (std::vector<int>{21, 22, 23}));
+  EXPECT_EQ(presenter.waits, 1);
 }
 
 // Value sets have no start marker; opening in the middle of one must not take

@@ -156,14 +156,14 @@ TEST_F(HeadlessTest, AKeyTypedDuringAWaitIsLeftForThePollAfterIt) {
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
   };
   EXPECT_FALSE(presenter.pollKey().has_value());
+  const auto start = std::chrono::steady_clock::now();
+  const auto cpuStart = cpu();
   std::thread other([&] {
     std::this_thread::sleep_for(20ms);
     type("k");
     std::this_thread::sleep_for(80ms);
     ASSERT_EQ(write(fds[1], "x", 1), 1);
   });
-  const auto start = std::chrono::steady_clock::now();
-  const auto cpuStart = cpu();
   EXPECT_TRUE(presenter.waitReadable(fds[0], -1));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
   EXPECT_LT(cpu() - cpuStart, 20ms);

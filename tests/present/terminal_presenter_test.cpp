@@ -273,13 +273,13 @@ TEST_F(TerminalPresenterTest, KeysTypedDuringAWaitAreTakenAndTheWaitGoesOn) {
   TerminalPresenter presenter(console, slave, slave);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
+  const auto start = std::chrono::steady_clock::now();
   std::thread other([&] {
     std::this_thread::sleep_for(20ms);
     type("xy");
     std::this_thread::sleep_for(60ms);
     ASSERT_EQ(write(fds[1], "!", 1), 1);
   });
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(presenter.waitReadable(fds[0], 5000));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 80ms);
   other.join();
