@@ -1,5 +1,6 @@
 #include "export/data_export.h"
 
+#include "os/files.h"
 #include "os/local_time.h"
 #include "screen/cp437.h"
 #include "text/date_time_text.h"
@@ -23,7 +24,10 @@ bool noValue(const std::string& value) { return value == kNoValueText; }
 
 // The line's date and time as parseDataLine checked them.
 LocalDateTime localTime(const DataLine& line) {
-  return readDateTime(line.date + "  " + line.time, kDataLinePattern).value_or(LocalDateTime{1970, 1, 1});
+  const std::optional<LocalDateTime> date = readDateTime(line.date, "MM-DD-YYYY");
+  const std::optional<LocalDateTime> time = readDateTime(line.time, "hh:mm:ss");
+  if (!date || !time) return LocalDateTime{1970, 1, 1};
+  return {date->year, date->month, date->day, time->hour, time->minute, time->second};
 }
 
 // JSON has no NaN or infinity.
@@ -75,8 +79,10 @@ std::string csvCell(std::string_view text) {
   return out + "\"";
 }
 
-std::string jsonString(std::string_view text) {
-  std::string out = "\"";
+namespace {
+
+void appendJsonString(std::string& out, std::string_view text) {
+  out += '"';
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
@@ -91,7 +97,54 @@ std::string jsonString(std::string_view text) {
       out += c;
     }
   }
-  return out + "\"";
+  out += '"';
+}
+
+// ,"name": for each column, as a JSON row names them.
+std::vector<std::string> jsonKeys(const std::vector<std::string>& columns) {
+  std::vector<std::string> keys;
+  for (const std::string& name : columns) keys.push_back("," + jsonString(name) + ":");
+  return keys;
+}
+
+void appendCsvRow(std::string& out, std::string_view time, const std::vector<std::string>& channels,
+                  const std::string& windSpeed) {
+  out += time;
+  for (const std::string& value : channels) {
+    out += ',';
+    if (!noValue(value)) out += value;
+  }
+  out += ',';
+  if (!noValue(windSpeed)) out += windSpeed;
+  out += '\n';
+}
+
+void appendJsonRow(std::string& out, std::string_view time, const std::vector<std::string>& channels,
+                   const std::string& windSpeed, const std::vector<std::string>& keys) {
+  const auto value = [&](const std::string& v) { out += jsonNull(v) ? std::string_view("null") : std::string_view(v); };
+  out += "{\"time\":";
+  appendJsonString(out, time);
+  for (std::size_t c = 0; c < channels.size(); ++c) {
+    if (c < keys.size()) {
+      out += keys[c];
+    } else {
+      out += ',';
+      appendJsonString(out, "channel" + std::to_string(c + 1));
+      out += ':';
+    }
+    value(channels[c]);
+  }
+  out += ",\"wind_speed\":";
+  value(windSpeed);
+  out += "}\n";
+}
+
+}  // namespace
+
+std::string jsonString(std::string_view text) {
+  std::string out;
+  appendJsonString(out, text);
+  return out;
 }
 
 std::string csvHeader(const std::vector<std::string>& channels) {
@@ -103,69 +156,119 @@ std::string csvHeader(const std::vector<std::string>& channels) {
 ExportRow exportRow(const DataLine& line) { return {isoLocalTime(line), line.channels, line.windSpeed}; }
 
 std::string csvRow(const ExportRow& r) {
-  std::string row = r.time;
-  for (const std::string& value : r.channels) row += "," + (noValue(value) ? std::string() : value);
-  return row + "," + (noValue(r.windSpeed) ? std::string() : r.windSpeed) + "\n";
+  std::string row;
+  appendCsvRow(row, r.time, r.channels, r.windSpeed);
+  return row;
 }
 
 std::string jsonRow(const ExportRow& r, const std::vector<std::string>& channels) {
-  auto value = [](const std::string& v) { return jsonNull(v) ? std::string("null") : v; };
-  std::string row = "{\"time\":" + jsonString(r.time);
-  for (std::size_t c = 0; c < r.channels.size(); ++c) {
-    const std::string name = c < channels.size() ? channels[c] : "channel" + std::to_string(c + 1);
-    row += "," + jsonString(name) + ":" + value(r.channels[c]);
+  std::string row;
+  appendJsonRow(row, r.time, r.channels, r.windSpeed, jsonKeys(channels));
+  return row;
+}
+
+namespace {
+
+// Rows collect here until the buffer is about this full; a row is well under
+// the room left.
+constexpr std::size_t kBuffer = std::size_t{1} << 20;
+constexpr std::size_t kFlushAt = kBuffer - 16 * 1024;
+
+}  // namespace
+
+ExportWriter::ExportWriter(ExportFormat format, const std::optional<std::vector<std::string>>& columns, Write write)
+    : format_(format), write_(std::move(write)) {
+  buffer_.reserve(kBuffer);
+  if (columns) setColumns(*columns);
+}
+
+void ExportWriter::setColumns(std::vector<std::string> columns) {
+  jsonKeys_ = jsonKeys(columns);
+  columns_ = std::move(columns);
+  if (format_ == ExportFormat::Csv) buffer_ += csvHeader(*columns_);
+}
+
+void ExportWriter::row(const DataLine& line, const LocalDateTime& local, int utcOffsetSeconds) {
+  time_.clear();
+  appendIsoText(time_, local, utcOffsetSeconds);
+  appendRow(time_, line.channels, line.windSpeed);
+}
+
+void ExportWriter::row(const ExportRow& row) { appendRow(row.time, row.channels, row.windSpeed); }
+
+void ExportWriter::appendRow(std::string_view time, const std::vector<std::string>& channels,
+                             const std::string& windSpeed) {
+  if (format_ == ExportFormat::Csv) {
+    appendCsvRow(buffer_, time, channels, windSpeed);
+  } else {
+    appendJsonRow(buffer_, time, channels, windSpeed, jsonKeys_);
   }
-  return row + ",\"wind_speed\":" + value(r.windSpeed) + "}\n";
+  if (buffer_.size() >= kFlushAt) flush();
+}
+
+void ExportWriter::flush() {
+  if (!failed_ && !buffer_.empty() && !write_(buffer_)) failed_ = true;
+  buffer_.clear();
+}
+
+bool ExportWriter::finish() {
+  if (!columns_) setColumns({});
+  flush();
+  return !failed_;
+}
+
+void DataLineExport::skip(const std::string& why) {
+  ++bad_;
+  malformed_(number_, why);
+}
+
+void DataLineExport::operator()(const TextLine& text) {
+  ++number_;
+  if (text.tooLong) return skip("longer than " + std::to_string(kLongestDataLine) + " characters");
+  if (!text.ended) return skip("cut off: the last line has no CR LF");
+  std::string_view body = text.text;
+  if (body.empty() || body.back() != '\r') return skip("the line ends in LF without CR");
+  body.remove_suffix(1);
+  const int count = out_.hasColumns() ? static_cast<int>(out_.columns().size()) : -1;
+  if (!parseDataLine(body, count, line_, why_)) return skip(why_);
+  const LocalDateTime local = localTime(line_);
+  const std::optional<ZonedInstant> at = times_.instant(local);
+  if (!at) {
+    return skip("\"" + std::string(body.substr(0, 20)) +
+                "\" is a local time that does not exist: the clocks skip it when summer time begins");
+  }
+  if (!out_.hasColumns()) out_.setColumns(numberedColumns(line_.channels.size()));
+  out_.row(line_, local, at->utcOffsetSeconds);
+}
+
+std::size_t exportDataFile(const std::string& path, ExportWriter& out, const MalformedLine& malformed) {
+  DataLineExport lines(out, malformed);
+  LineSplitter splitter(kLongestDataLine);
+  const auto feed = [&](std::string_view block) {
+    splitter.feed(block, lines);
+    return !out.failed();  // no reading on once the rows cannot be written
+  };
+  if (path == "-") {
+    readBlocks(0, "standard input", feed);
+  } else {
+    readBlocks(path, Links::Follow, feed);
+  }
+  splitter.end(lines);
+  return lines.malformedLines();
 }
 
 std::size_t exportData(std::string_view content, const std::optional<std::vector<std::string>>& columns,
                        ExportFormat format, std::ostream& out, const MalformedLine& malformed) {
-  std::optional<std::vector<std::string>> names = columns;
-  std::size_t bad = 0;
-  auto skip = [&](std::size_t number, const std::string& why) {
-    ++bad;
-    malformed(number, why);
-  };
-  auto header = [&] {
-    if (format == ExportFormat::Csv) out << csvHeader(*names);
-  };
-  if (names) header();
-
-  DataLine line;
-  std::string why;
-  std::size_t number = 0;
-  std::size_t pos = 0;
-  while (pos < content.size()) {
-    ++number;
-    const std::size_t lf = content.find('\n', pos);
-    if (lf == std::string_view::npos) {
-      skip(number, "cut off: the last line has no CR LF");
-      break;
-    }
-    std::string_view text = content.substr(pos, lf - pos);
-    pos = lf + 1;
-    if (text.empty() || text.back() != '\r') {
-      skip(number, "the line ends in LF without CR");
-      continue;
-    }
-    text.remove_suffix(1);
-    const int count = names ? static_cast<int>(names->size()) : -1;
-    if (!parseDataLine(text, count, line, why)) {
-      skip(number, why);
-      continue;
-    }
-    if (!names) {
-      names = numberedColumns(line.channels.size());
-      header();
-    }
-    const ExportRow row = exportRow(line);
-    out << (format == ExportFormat::Csv ? csvRow(row) : jsonRow(row, *names));
-  }
-  if (!names) {
-    names.emplace();
-    header();
-  }
-  return bad;
+  ExportWriter writer(format, columns, [&](std::string_view bytes) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+  });
+  DataLineExport lines(writer, malformed);
+  LineSplitter splitter(kLongestDataLine);
+  splitter.feed(content, lines);
+  splitter.end(lines);
+  writer.finish();
+  return lines.malformedLines();
 }
 
 }  // namespace wx

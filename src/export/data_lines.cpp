@@ -80,13 +80,17 @@ bool readField(std::string_view text, std::size_t& pos, std::size_t width, std::
 }  // namespace
 
 bool parseDataLine(std::string_view text, int channelCount, DataLine& line, std::string& why) {
-  line = {};
+  // Emptied field by field, so that a reader of many lines keeps their room.
+  line.date.clear();
+  line.time.clear();
+  line.channels.clear();
+  line.windSpeed.clear();
   if (text.size() < kFieldsStart + kWindWidth) {
     why = "too short (" + std::to_string(text.size()) + " characters)";
     return false;
   }
-  line.date = std::string(text.substr(0, 10));
-  line.time = std::string(text.substr(12, 8));
+  line.date.assign(text.substr(0, 10));
+  line.time.assign(text.substr(12, 8));
   if (!validDate(line.date)) {
     why = "\"" + line.date + "\" is not a date MM-DD-YYYY";
     return false;

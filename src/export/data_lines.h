@@ -2,6 +2,7 @@
 // recording/data_file.cpp writes, split by position.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,11 @@ struct DataLine {
 
 // What the field for "no value" holds.
 inline constexpr std::string_view kNoValueText = "-99.9";
+
+// No line wx42 writes comes near this (eight channels and the wind speed,
+// each overflowing with every digit of a float, stay under 450 characters):
+// a longer one is no data line, and a reader need hold no more of it.
+inline constexpr std::size_t kLongestDataLine = 1024;
 
 // Splits one line, without its CR LF. channelCount is the number of channel
 // fields the line must have; -1 takes as many as the line holds (up to 8),

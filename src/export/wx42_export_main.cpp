@@ -1,8 +1,9 @@
-// wx42-export: a data file of wx42 as CSV or JSON lines on standard output.
+// wx42-export: data files of wx42 as CSV or JSON lines on standard output.
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/errors.h"
 #include "config/station.h"
@@ -12,36 +13,33 @@
 namespace {
 
 const char* const kUsage =
-    "usage: wx42-export DATAFILE [--config FILE.cfg] [--format csv|json]\n"
-    "Writes a data file of wx42 to standard output: as CSV with a header row\n"
-    "(default) or as JSON lines, one object a line. Each row has the time in ISO\n"
-    "8601 with the local time zone's offset, one column per channel and the wind\n"
-    "speed; the values as the file has them, -99.9 as an empty cell (null in JSON).\n"
-    "A malformed line is told on standard error and skipped.\n"
+    "usage: wx42-export DATAFILE... [--config FILE.cfg] [--format csv|json]\n"
+    "Writes data files of wx42 to standard output, one after the other (\"-\" is\n"
+    "standard input): as CSV with a header row (default) or as JSON lines, one\n"
+    "object a line. Each row has the time in ISO 8601 with the local time zone's\n"
+    "offset, one column per channel and the wind speed; the values as the file\n"
+    "has them, -99.9 as an empty cell (null in JSON). A malformed line is told on\n"
+    "standard error and skipped.\n"
     "\n"
-    "  --config FILE    the station configuration the file was recorded with: the\n"
+    "  --config FILE    the station configuration the files were recorded with: the\n"
     "                   columns take its channels' names and units (default:\n"
     "                   channel1, channel2, ...)\n"
     "  --format F       csv or json (default csv)\n"
     "  --help           this text\n"
     "  --version        the version\n";
 
-// A data file of a year of one-minute periods is some 40 MB.
-constexpr std::size_t kLargestFile = std::size_t{1} << 31;
-
 struct UsageError {
   std::string message;
 };
 
 struct Options {
-  std::string dataFile;
+  std::vector<std::string> dataFiles;
   std::string config;
   wx::ExportFormat format = wx::ExportFormat::Csv;
 };
 
 Options parse(int argc, char** argv) {
   Options o;
-  bool haveFile = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help") {
@@ -76,11 +74,10 @@ Options parse(int argc, char** argv) {
       }
       continue;
     }
-    if (haveFile) throw UsageError{"more than one data file (\"" + o.dataFile + "\", \"" + a + "\")"};
-    o.dataFile = a;
-    haveFile = true;
+    if (a.empty()) throw UsageError{"an empty data file name"};
+    o.dataFiles.push_back(a);
   }
-  if (!haveFile || o.dataFile.empty()) throw UsageError{"no data file given"};
+  if (o.dataFiles.empty()) throw UsageError{"no data file given"};
   return o;
 }
 
@@ -96,24 +93,43 @@ int main(int argc, char** argv) {
   }
 
   std::optional<std::vector<std::string>> columns;
-  std::string content;
   try {
     if (!options.config.empty()) columns = wx::channelColumns(wx::readStationConfiguration(options.config).channels);
-    content = wx::readFile(options.dataFile, wx::Links::Follow, kLargestFile);
   } catch (const wx::PlatformError& e) {
     std::fprintf(stderr, "wx42-export: %s; try --help\n", e.what());
     return 1;
   }
 
-  std::ios::sync_with_stdio(false);
-  const std::size_t bad =
-      wx::exportData(content, columns, options.format, std::cout, [&](std::size_t number, const std::string& why) {
-        std::cerr << "wx42-export: " << options.dataFile << ":" << number << ": " << why << "\n";
+  // The rows go out a large block at a time, the files come in the same way:
+  // a file of any size costs the same memory.
+  wx::ExportWriter out(options.format, columns, [](std::string_view bytes) {
+    try {
+      wx::writeAll(1, bytes, "standard output");
+      return true;
+    } catch (const wx::PlatformError&) {
+      return false;
+    }
+  });
+  std::size_t bad = 0;
+  bool unread = false;
+  bool anyRead = false;
+  for (const std::string& file : options.dataFiles) {
+    const std::string shown = file == "-" ? "standard input" : file;
+    try {
+      bad += wx::exportDataFile(file, out, [&](std::size_t number, const std::string& why) {
+        std::cerr << "wx42-export: " << shown << ":" << number << ": " << why << "\n";
       });
-  std::cout.flush();
-  if (!std::cout) {
+      anyRead = true;
+    } catch (const wx::PlatformError& e) {
+      std::fprintf(stderr, "wx42-export: %s; try --help\n", e.what());
+      unread = true;
+    }
+    if (out.failed()) break;
+  }
+  // Nothing at all, not even a header, where no file could be read.
+  if ((anyRead && !out.finish()) || out.failed()) {
     std::cerr << "wx42-export: standard output: the rows could not be written\n";
     return 1;
   }
-  return bad == 0 ? 0 : 1;
+  return bad == 0 && !unread ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -226,6 +227,39 @@ std::string readWhole(const std::string& path, Links links, std::size_t limit, c
 
 std::string readFile(const std::string& path, Links links, std::size_t limit) {
   return readWhole(path, links, limit, "too large");
+}
+
+namespace {
+
+// Large enough that a read costs little per line, small enough to be nothing
+// beside the programs' other memory.
+constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+void readBlocksOf(int fd, const std::string& shown, const std::function<bool(std::string_view)>& f) {
+  const std::unique_ptr<char[]> buffer(new char[kBlock]);
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.get(), kBlock);
+    if (n < 0) {
+      if (errno != EINTR) fail(shown, errno);
+      throwIfStopRequested();
+      continue;
+    }
+    if (n == 0 || !f(std::string_view(buffer.get(), static_cast<std::size_t>(n)))) return;
+  }
+}
+
+}  // namespace
+
+void writeAll(int fd, std::string_view bytes, const std::string& shown) { writeAllTo(fd, bytes, shown); }
+
+void readBlocks(const std::string& path, Links links, const std::function<bool(std::string_view)>& f) {
+  Descriptor file(path, O_RDONLY | (links == Links::Refuse ? O_NOFOLLOW : 0));
+  readBlocksOf(file.fd(), path, f);
+  file.close();
+}
+
+void readBlocks(int fd, const std::string& shown, const std::function<bool(std::string_view)>& f) {
+  readBlocksOf(fd, shown, f);
 }
 
 std::string readStationFile(const std::string& path, Links links) {

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,19 @@ void writeFile(const std::string& path, std::string_view bytes, FileWrite mode, 
 // whose writer is there is read until the writer closes it. Throws PlatformError
 // "<path>: <reason>", "<path>: too large" past limit.
 std::string readFile(const std::string& path, Links links, std::size_t limit);
+
+// Writes all of bytes to fd, a descriptor that is open already (standard
+// output). Throws PlatformError "<shown>: <reason>".
+void writeAll(int fd, std::string_view bytes, const std::string& shown);
+
+// The content of a file handed to f a large block at a time, until its end or
+// until f returns false: a file of any size is read with memory that does not
+// grow with it. Opened as readFile opens it. Throws PlatformError
+// "<path>: <reason>".
+void readBlocks(const std::string& path, Links links, const std::function<bool(std::string_view)>& f);
+// The same from a descriptor that is open already (standard input); its errors
+// name shown.
+void readBlocks(int fd, const std::string& shown, const std::function<bool(std::string_view)>& f);
 
 // A file of the station (configuration, calibration table, answers), read as
 // readFile reads it. The station's files hold a few hundred numbers or lines, so

@@ -93,10 +93,45 @@ std::string isoText(const LocalDateTime& t) {
 }
 
 std::string isoText(const LocalDateTime& t, int utcOffsetSeconds) {
+  std::string out;
+  appendIsoText(out, t, utcOffsetSeconds);
+  return out;
+}
+
+void appendIsoText(std::string& out, const LocalDateTime& t, int utcOffsetSeconds) {
   const int minutes = (utcOffsetSeconds < 0 ? -utcOffsetSeconds : utcOffsetSeconds) / 60;
-  char zone[16];
-  std::snprintf(zone, sizeof zone, "%c%02d:%02d", utcOffsetSeconds < 0 ? '-' : '+', minutes / 60 % 100, minutes % 60);
-  return isoText(t) + zone;
+  const bool plain = t.year >= 0 && t.year <= 9999 && t.month >= 0 && t.month <= 99 && t.day >= 0 && t.day <= 99 &&
+                     t.hour >= 0 && t.hour <= 99 && t.minute >= 0 && t.minute <= 99 && t.second >= 0 && t.second <= 99;
+  if (!plain) {
+    out += isoText(t);
+  } else {
+    // Digit by digit: an export writes millions of these.
+    char text[19];
+    const auto two = [&](int at, int v) {
+      text[at] = static_cast<char>('0' + v / 10);
+      text[at + 1] = static_cast<char>('0' + v % 10);
+    };
+    two(0, t.year / 100);
+    two(2, t.year % 100);
+    text[4] = '-';
+    two(5, t.month);
+    text[7] = '-';
+    two(8, t.day);
+    text[10] = 'T';
+    two(11, t.hour);
+    text[13] = ':';
+    two(14, t.minute);
+    text[16] = ':';
+    two(17, t.second);
+    out.append(text, sizeof text);
+  }
+  char zone[6] = {utcOffsetSeconds < 0 ? '-' : '+', '0', '0', ':', '0', '0'};
+  const int hours = minutes / 60 % 100;
+  zone[1] = static_cast<char>('0' + hours / 10);
+  zone[2] = static_cast<char>('0' + hours % 10);
+  zone[4] = static_cast<char>('0' + minutes % 60 / 10);
+  zone[5] = static_cast<char>('0' + minutes % 10);
+  out.append(zone, sizeof zone);
 }
 
 }  // namespace wx

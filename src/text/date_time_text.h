@@ -54,5 +54,7 @@ std::int64_t secondsAsUtc(const LocalDateTime& t);
 // "2026-06-01T11:59:30", and with an offset "2026-06-01T11:59:30+02:00".
 std::string isoText(const LocalDateTime& t);
 std::string isoText(const LocalDateTime& t, int utcOffsetSeconds);
+// The latter added to out, for writers of many rows.
+void appendIsoText(std::string& out, const LocalDateTime& t, int utcOffsetSeconds);
 
 }  // namespace wx

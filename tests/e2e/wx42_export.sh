@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # wx42-export on lines of a real recording with overflowed fields, a line that
 # is not a data line and a cut-off last line: the good lines as CSV and JSON,
-# the others told on standard error with their numbers, status 1.
+# the others told on standard error with their numbers, status 1. Several
+# files and standard input in one export; a line far too long for a data line.
 set -euo pipefail
 EXPORT=$1 SOURCE=$2
 overflow=$SOURCE/tests/replay/cases/overflow
@@ -48,6 +49,22 @@ fi
 "$EXPORT" "$overflow/expected/data.dat" >"$work/all.out" 2>"$work/all.err" || fail "status $? on a good file"
 [ ! -s "$work/all.err" ] || fail "messages on a good file"
 [ "$(wc -l <"$work/all.out")" -eq $(($(wc -l <"$overflow/expected/data.dat") + 1)) ] || fail "not one row a line"
+
+# Several files and standard input, one after the other: one header, the
+# rows in order, each file's lines numbered from 1 under its own name.
+head -n 2 "$overflow/expected/data.dat" >"$work/two.dat"
+rc=0
+"$EXPORT" "$work/two.dat" - "$work/d.dat" --config "$overflow/station/gross.cfg" <"$work/two.dat" \
+  >"$work/many.out" 2>"$work/many.err" || rc=$?
+[ "$rc" -eq 1 ] || fail "several files: status $rc with malformed lines, not 1"
+[ "$(grep -c '^time,' "$work/many.out")" -eq 1 ] || fail "several files: not one header"
+[ "$(wc -l <"$work/many.out")" -eq 7 ] || fail "several files: not the six good rows"
+grep -q "^wx42-export: $work/d.dat:3: " "$work/many.err" || fail "several files: line 3 of the third not told"
+[ "$(wc -l <"$work/many.err")" -eq 2 ] || fail "several files: more told than the third file's two"
+rc=0
+printf 'x%.0s' $(seq 1100) | "$EXPORT" - >/dev/null 2>"$work/long.err" || rc=$?
+[ "$rc" -eq 1 ] && grep -q '^wx42-export: standard input:1: longer than 1024 characters$' "$work/long.err" ||
+  fail "an overlong line: status $rc, $(cat "$work/long.err")"
 
 # A file that cannot be read, a bad option.
 rc=0

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/errors.h"
 #include "config/station.h"
 
 namespace wx {
@@ -131,6 +136,83 @@ TEST_F(ExportTest, NotANumberIsNullInJsonAndTextInCsv) {
             "{\"time\":\"2026-06-01T11:59:30+02:00\",\"channel1\":null,\"wind_speed\":1.0}\n");
   EXPECT_EQ(run(content, std::nullopt, ExportFormat::Csv).out,
             "time,channel1,wind_speed\n2026-06-01T11:59:30+02:00,nan,1.0\n");
+}
+
+// Both nights of a change as a recorder writes them: in autumn the hour from
+// 02:00 comes twice, and the step back is the second pass; in spring the hour
+// from 02:00 is skipped, and a time in it is no time a clock showed.
+TEST_F(ExportTest, BothNightsOfTheChangeKeepTheirOrder) {
+  const auto line = [](const char* date, const char* time) { return std::string(date) + "  " + time + "    1.0   2.0\r\n"; };
+  const std::string content = line("10-25-2026", "01:59:00") + line("10-25-2026", "02:10:00") +
+                              line("10-25-2026", "02:59:57") + line("10-25-2026", "02:00:51") +
+                              line("10-25-2026", "02:10:00") + line("10-25-2026", "03:00:00") +
+                              line("03-29-2026", "01:59:00") + line("03-29-2026", "02:30:00") +
+                              line("03-29-2026", "03:00:00");
+  const Result r = run(content, std::nullopt, ExportFormat::Csv);
+  EXPECT_EQ(r.out,
+            "time,channel1,wind_speed\n"
+            "2026-10-25T01:59:00+02:00,1.0,2.0\n"
+            "2026-10-25T02:10:00+02:00,1.0,2.0\n"
+            "2026-10-25T02:59:57+02:00,1.0,2.0\n"
+            "2026-10-25T02:00:51+01:00,1.0,2.0\n"
+            "2026-10-25T02:10:00+01:00,1.0,2.0\n"
+            "2026-10-25T03:00:00+01:00,1.0,2.0\n"
+            "2026-03-29T01:59:00+01:00,1.0,2.0\n"
+            "2026-03-29T03:00:00+02:00,1.0,2.0\n");
+  ASSERT_EQ(r.malformed.size(), 1u);
+  EXPECT_EQ(r.malformed[0].first, 8u);
+  EXPECT_NE(r.malformed[0].second.find("\"03-29-2026  02:30:00\""), std::string::npos) << r.malformed[0].second;
+}
+
+// No data line is that long: a reader holds no more of it than 1 KB, tells
+// it with its number and goes on with the next line.
+TEST_F(ExportTest, ALineLongerThanAKilobyteIsToldAndSkipped) {
+  const std::string good = "06-01-2026  11:59:30    0.5   1.0\r\n";
+  for (const std::size_t length : {kLongestDataLine + 1, std::size_t{5000}}) {
+    const Result r = run(good + std::string(length, '7') + "\r\n" + good, std::nullopt, ExportFormat::Csv);
+    EXPECT_EQ(r.out, "time,channel1,wind_speed\n2026-06-01T11:59:30+02:00,0.5,1.0\n2026-06-01T11:59:30+02:00,0.5,1.0\n");
+    ASSERT_EQ(r.malformed.size(), 1u);
+    EXPECT_EQ(r.malformed[0], (std::pair<std::size_t, std::string>{2, "longer than 1024 characters"}));
+  }
+}
+
+// wx42-export's inputs in turn, through one writer: the header once, each
+// file's lines numbered from 1; a file that cannot be read says why.
+TEST_F(ExportTest, FilesInTurnThroughOneWriter) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("wx42-export-files-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto write = [&](const char* name, const std::string& text) {
+    std::ofstream((dir / name).string(), std::ios::binary) << text;
+    return (dir / name).string();
+  };
+  const std::string a = write("a.dat", "06-01-2026  11:59:30    0.5   1.0\r\nbad\r\n");
+  const std::string b = write("b.dat", "06-01-2026  12:03:30    0.7   1.1\r\n");
+  std::string out;
+  ExportWriter writer(ExportFormat::JsonLines, std::nullopt, [&](std::string_view bytes) {
+    out += bytes;
+    return true;
+  });
+  std::vector<std::pair<std::size_t, std::string>> told;
+  const MalformedLine tell = [&](std::size_t n, const std::string& why) { told.emplace_back(n, why); };
+  EXPECT_EQ(exportDataFile(a, writer, tell), 1u);
+  EXPECT_EQ(exportDataFile(b, writer, tell), 0u);
+  try {
+    exportDataFile((dir / "missing.dat").string(), writer, tell);
+    ADD_FAILURE() << "read a missing file";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(std::string(e.what()), (dir / "missing.dat").string() + ": No such file or directory");
+  }
+  // A row from elsewhere (a period record) goes the same way.
+  writer.row(ExportRow{"2026-06-01T12:07:30+02:00", {"-99.9"}, "1.2"});
+  EXPECT_TRUE(writer.finish());
+  EXPECT_EQ(out,
+            "{\"time\":\"2026-06-01T11:59:30+02:00\",\"channel1\":0.5,\"wind_speed\":1.0}\n"
+            "{\"time\":\"2026-06-01T12:03:30+02:00\",\"channel1\":0.7,\"wind_speed\":1.1}\n"
+            "{\"time\":\"2026-06-01T12:07:30+02:00\",\"channel1\":null,\"wind_speed\":1.2}\n");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].first, 2u);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ExportTest, AFileWithoutGoodLinesStillHasItsHeader) {

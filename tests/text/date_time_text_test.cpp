@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,27 @@ TEST(DateTimeText, ZonesReadAsOffsetsAndInstantsCountFrom1970) {
   EXPECT_EQ(secondsAsUtc({2400, 3, 1, 0, 0, 0}), 13574649600);
   EXPECT_EQ(isoText({2026, 6, 1, 11, 59, 30}, 7200), "2026-06-01T11:59:30+02:00");
   EXPECT_EQ(isoText({2026, 6, 1, 11, 59, 30}, -12600), "2026-06-01T11:59:30-03:30");
+}
+
+// The ISO text digit by digit, against printf's, for the corners of every
+// field and the offsets of the world's zones.
+TEST(DateTimeText, IsoTextAsPrintfWritesIt) {
+  const std::vector<LocalDateTime> times = {
+      {2026, 6, 1, 11, 59, 30}, {0, 1, 1, 0, 0, 0}, {9999, 12, 31, 23, 59, 59}, {1970, 1, 1, 0, 0, 0},
+      {10000, 1, 1, 0, 0, 0},  {-1, 1, 1, 0, 0, 0},
+  };
+  for (const LocalDateTime& t : times) {
+    for (const int offset : {0, 3600, 7200, -12600, 20700, -1800, 50400, -43200}) {
+      char want[64];
+      const int minutes = std::abs(offset) / 60;
+      std::snprintf(want, sizeof want, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.year, t.month, t.day, t.hour,
+                    t.minute, t.second, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+      std::string out = "x";
+      appendIsoText(out, t, offset);
+      EXPECT_EQ(out, "x" + std::string(want));
+      EXPECT_EQ(isoText(t, offset), want);
+    }
+  }
 }
 
 }  // namespace
