@@ -66,19 +66,20 @@ done
 # The reception test takes two value sets, the start-up set a third; then
 # acquisition runs.
 sleep 10
-declare -A start
-for key in "${!pid_of[@]}"; do
-  p=${pid_of[$key]}
-  kill -0 "$p" 2>/dev/null || { echo "$key ended: $(cat "$scratch/$key/stderr")" >&2; exit 1; }
-  start[$key]=$(cpu_ns "$p")
-done
+# CPU time so far of each, which must still be running.
+sample() {
+  local key
+  for key in "${!pid_of[@]}"; do
+    kill -0 "${pid_of[$key]}" 2>/dev/null || { echo "$key ended: $(cat "$scratch/$key/stderr")" >&2; exit 1; }
+    now[$key]=$(cpu_ns "${pid_of[$key]}")
+  done
+}
+declare -A now start used
+sample
+for key in "${!now[@]}"; do start[$key]=${now[$key]}; done
 sleep "$seconds"
-declare -A used
-for key in "${!pid_of[@]}"; do
-  p=${pid_of[$key]}
-  kill -0 "$p" 2>/dev/null || { echo "$key ended: $(cat "$scratch/$key/stderr")" >&2; exit 1; }
-  used[$key]=$(($(cpu_ns "$p") - start[$key]))
-done
+sample
+for key in "${!now[@]}"; do used[$key]=$((now[$key] - start[$key])); done
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # Two value sets a second: CPU time per value set, share of a core, CPU
