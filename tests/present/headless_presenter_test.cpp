@@ -263,9 +263,10 @@ TEST(HeadlessKeyboard, AttendedOnlyByATerminalWhoseInputGoesOn) {
     if (c.ended) {
       close(other);
       other = -1;
-      // Past the pause after the empty poll, the next one finds the end.
+      // Past the pause after the empty poll, the polls that follow find the
+      // end (the pause looks at the clock only every few polls).
       std::this_thread::sleep_for(5ms);
-      EXPECT_FALSE(presenter.pollKey().has_value());
+      for (int poll = 0; poll < KeyCheckPace::kPollsPerClockRead; ++poll) EXPECT_FALSE(presenter.pollKey().has_value());
     }
     EXPECT_EQ(presenter.attended(), c.attended);
     close(in);
