@@ -7,22 +7,9 @@
 
 #include "base/errors.h"
 #include "os/files.h"
-#include "screen/cp437.h"
 #include "text/item_reader.h"
 
 namespace wx {
-namespace {
-
-// A prompt as a message names the question: its code page 437 text in UTF-8,
-// without the blanks around it.
-std::string questionText(std::string_view prompt) {
-  while (!prompt.empty() && prompt.front() == ' ') prompt.remove_prefix(1);
-  while (!prompt.empty() && prompt.back() == ' ') prompt.remove_suffix(1);
-  return "\"" + cp437ToUtf8(prompt) + "\"";
-}
-
-}  // namespace
-
 AnswersFile AnswersFile::open(const std::string& path) {
   return AnswersFile(path, splitLines(readStationFile(path, Links::Follow)));
 }

@@ -189,7 +189,7 @@ const OptionRule kOptions[] = {
      setMqttTopic},
     {"--mqtt-discovery", true, nullptr, "announce the channels for Home Assistant's MQTT discovery",
      [](PlatformOptions& o, const std::string&, const std::string&) { o.mqttDiscovery = true; }},
-    {"--help", false, nullptr, "show this help and end", nullptr},
+    {"--help", false, nullptr, "show this help and end (also -h)", nullptr},
     {"--version", false, nullptr, "show the version and end", nullptr},
 };
 
@@ -199,6 +199,10 @@ CommandLine parseOptions(const std::vector<std::string>& args, const ProgramInfo
   CommandLine result;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (arg == "-h") {
+      result.action = CommandLine::Action::help;
+      return result;
+    }
     if (arg.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + arg + "'");
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
@@ -228,6 +232,14 @@ CommandLine parseOptions(const std::vector<std::string>& args, const ProgramInfo
     rule->apply(result.options, name, value);
   }
   return result;
+}
+
+void checkCombination(const PlatformOptions& o) {
+  if (o.mqttHost.empty()) {
+    // They would do nothing, and a user would believe the station announced.
+    if (o.mqttDiscovery) throw UsageError("option '--mqtt-discovery' needs --mqtt HOST");
+    if (!o.mqttTopic.empty()) throw UsageError("option '--mqtt-topic' needs --mqtt HOST");
+  }
 }
 
 std::string usageText(const ProgramInfo& info) {

@@ -23,12 +23,16 @@ struct CommandLine {
   PlatformOptions options;  // seed stays empty unless given
 };
 
-// args without the program name. Options take their value as the next argument
+// args without the program name; "-h" is "--help". Options take their value as the next argument
 // or after "=". Throws UsageError for an unknown option, a missing or bad value,
 // or a stray argument; the programs without a run (info.runOptions false) know
 // only --com1, --display, --snapshot, --scale, --clock-rate, --clock-start,
 // --snapshot-series, --help, --version.
 CommandLine parseOptions(const std::vector<std::string>& args, const ProgramInfo& info);
+
+// Throws UsageError for options that need another one that is not there:
+// --mqtt-topic and --mqtt-discovery without --mqtt.
+void checkCombination(const PlatformOptions& options);
 
 // The --help text, one line per option.
 std::string usageText(const ProgramInfo& info);

@@ -226,9 +226,15 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
     reason = end.status == 0 ? "stop key" : "given up";
   } catch (const Interrupted&) {
     reason = signalName(stopSignal());
-  } catch (const EndOfInput&) {
-    outcome.message = "Eingabe beendet";
+  } catch (const EndOfInput& e) {
     reason = "end of input";
+    if (e.question.empty()) {
+      outcome.message = "end of input";
+    } else {
+      // Nothing was set up: for a script or a service manager, a failure.
+      outcome.status = 1;
+      outcome.message = "end of input before the question " + e.question + " was answered";
+    }
   } catch (const std::exception& e) {
     outcome.failure(e.what());
     reason = "failure";
@@ -274,6 +280,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody& body
   CommandLine commandLine;
   try {
     commandLine = parseOptions(args, info);
+    if (commandLine.action == CommandLine::Action::run) checkCombination(commandLine.options);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n", name, e.what(), name);
     return 2;

@@ -12,7 +12,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: wx42-export DATAFILE [--config FILE.cfg] [--format csv|json]\n"
+    "Usage: wx42-export DATAFILE [--config FILE.cfg] [--format csv|json]\n"
     "Writes a data file of wx42 to standard output: as CSV with a header row\n"
     "(default) or as JSON lines, one object a line. Each row has the time in ISO\n"
     "8601 with the local time zone's offset, one column per channel and the wind\n"
@@ -23,7 +23,7 @@ const char* const kUsage =
     "                   columns take its channels' names and units (default:\n"
     "                   channel1, channel2, ...)\n"
     "  --format F       csv or json (default csv)\n"
-    "  --help           this text\n"
+    "  --help, -h       this text\n"
     "  --version        the version\n";
 
 // A data file of a year of one-minute periods is some 40 MB.
@@ -44,7 +44,7 @@ Options parse(int argc, char** argv) {
   bool haveFile = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--help") {
+    if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       std::exit(0);
     }

@@ -22,7 +22,7 @@ NetworkOutput::NetworkOutput(const NetworkSettings& settings, const EventLog& lo
     const SignalsHeldForNewThreads mainThreadOnly;
     http_ = std::make_unique<HttpServer>(*settings_.http, data_, log_);
   } catch (const std::exception& e) {
-    log_.write(std::string("web server off: ") + e.what());
+    log_.write(std::string("web server not started: ") + e.what());
   }
 }
 
@@ -50,7 +50,7 @@ void NetworkOutput::startRun(const ReportChannels& channels, const std::string& 
     const SignalsHeldForNewThreads mainThreadOnly;
     mqtt_ = std::make_unique<MqttPublisher>(mqtt, channels, log_);
   } catch (const std::exception& e) {
-    log_.write(std::string("mqtt off: ") + e.what());
+    log_.write(std::string("mqtt not started: ") + e.what());
   }
 }
 

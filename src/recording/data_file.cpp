@@ -177,7 +177,9 @@ void showRecordingNotice(Console& console, RecordingState& recording) {
 std::string linesKept(const RecordingState& recording) {
   if (!recording.files) return "nothing recorded";
   const RunFiles& f = *recording.files;
-  return std::to_string(f.lines) + (f.lines == 1 ? " line" : " lines") + " of the run in " + f.dataName;
+  return linesText(f.lines) + " of the run in " + f.dataName;
 }
+
+std::string linesText(std::size_t count) { return std::to_string(count) + (count == 1 ? " line" : " lines"); }
 
 }  // namespace wx

@@ -94,4 +94,7 @@ void showRecordingNotice(Console& console, RecordingState& recording);
 // run in 96042314.dat", or "nothing recorded".
 std::string linesKept(const RecordingState& recording);
 
+// A count of lines for the log: "1 line", "12 lines".
+std::string linesText(std::size_t count);
+
 }  // namespace wx

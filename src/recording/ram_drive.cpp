@@ -35,7 +35,7 @@ void copyToDataFile(RecordingState& recording) {
   // copy is the source itself, with a line end added to a last line that lacks one.
   replaceFileWithCopy(f.dataName, f.dataName, f.ram.fd(), f.ramSize, "\r\n", &f.data);
   f.sinceCopy.clear();
-  if (recording.log) recording.log->write("copied " + std::to_string(f.lines) + " lines to " + f.dataName);
+  if (recording.log) recording.log->write("copied " + linesText(f.lines) + " to " + f.dataName);
 }
 
 }  // namespace

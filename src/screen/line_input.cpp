@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/errors.h"
+#include "screen/cp437.h"
 #include "text/number_text.h"
 
 namespace wx {
@@ -111,11 +113,22 @@ std::optional<float> parseNumberAnswer(std::string_view line) {
   return parseNumberText(answer);
 }
 
+std::string questionText(std::string_view prompt) {
+  return "\"" + cp437ToUtf8(trimBlanks(prompt)) + "\"";
+}
+
 void ask(Console& console, Answers& answers, std::string_view prompt, bool questionMark,
          const std::function<bool(const std::string& line)>& take) {
   for (;;) {
     showPrompt(console, prompt, questionMark);
-    const std::string line = answers.read(console, prompt);
+    std::string line;
+    try {
+      line = answers.read(console, prompt);
+    } catch (const EndOfInput& e) {
+      // An unanswered question is no way to end: the message names it.
+      if (!e.question.empty()) throw;
+      throw EndOfInput{questionText(prompt)};
+    }
     if (take(line)) {
       console.newLine();
       return;

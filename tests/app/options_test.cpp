@@ -87,6 +87,8 @@ TEST(Options, ValuesAreTaken) {
 
 TEST(Options, HelpAndVersionAnswerAtOnce) {
   EXPECT_EQ(parseOptions({"--help"}, kWx42).action, CommandLine::Action::help);
+  EXPECT_EQ(parseOptions({"-h"}, kWx42).action, CommandLine::Action::help);
+  EXPECT_EQ(parseOptions({"--scale", "3", "-h"}, kBrismon).action, CommandLine::Action::help);
   EXPECT_EQ(parseOptions({"--version"}, kWx42).action, CommandLine::Action::version);
   EXPECT_EQ(parseOptions({"--scale", "3", "--version"}, kBrismon).action, CommandLine::Action::version);
   EXPECT_EQ(parseOptions({"--help"}, kBrismon).action, CommandLine::Action::help);
@@ -167,6 +169,25 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
       EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
     }
   }
+}
+
+// Options that would do nothing without another are refused, not ignored.
+TEST(Options, OptionsThatNeedAnotherAreRefusedWithoutIt) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+      {{"--mqtt-discovery"}, "option '--mqtt-discovery' needs --mqtt HOST"},
+      {{"--mqtt-topic", "home/weather"}, "option '--mqtt-topic' needs --mqtt HOST"},
+  };
+  for (const auto& [args, message] : refused) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const CommandLine c = parseOptions(args, kWx42);
+    try {
+      checkCombination(c.options);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+  }
+  EXPECT_NO_THROW(checkCombination(parseOptions({"--mqtt", "b", "--mqtt-topic", "t", "--mqtt-discovery"}, kWx42).options));
 }
 
 TEST(Options, MonitorKeepsItsOwnOptions) {

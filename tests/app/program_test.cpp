@@ -129,7 +129,15 @@ TEST_F(ProgramTest, EveryWayOfEndingHasItsStatusMessageAndLastSave) {
       {"given up", [](ProgramContext&) { throw ProgramEnd{3, "no agreement"}; }, 3, "wx42: no agreement\n"},
       {"given up silently", [](ProgramContext&) { throw ProgramEnd{3}; }, 3, ""},
       {"interrupt", [](ProgramContext&) { throw Interrupted{}; }, 0, ""},
-      {"end of input", [](ProgramContext& c) { c.platform.keyboard.waitKey(); }, 0, "wx42: Eingabe beendet\n"},
+      {"end of input", [](ProgramContext& c) { c.platform.keyboard.waitKey(); }, 0, "wx42: end of input\n"},
+      // Input that ends in the set-up questions leaves nothing set up: a failure, in English.
+      {"end of input at a question",
+       [](ProgramContext& c) {
+         c.platform.console.newLine();
+         askText(c.platform.console, c.platform.answers, "Bilanz? (j)  :", false);
+       },
+       1,
+       "wx42: end of input before the question \"Bilanz? (j)  :\" was answered\n"},
       {"failure", [](ProgramContext&) { throw PlatformError("1.cfg: No such file or directory"); }, 1,
        "wx42: 1.cfg: No such file or directory\n"},
       {"other failure", [](ProgramContext&) { throw std::runtime_error("broken"); }, 1, "wx42: broken\n"},
@@ -236,7 +244,7 @@ TEST_F(ProgramTest, AnswersFromAFileAndNobodyAtTheKeyboard) {
     ctx.platform.answers.read(ctx.platform.console, "Frage:");
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(err, "wx42: Eingabe beendet\n");
+  EXPECT_EQ(err, "wx42: end of input\n");
 
   bool ran = false;
   const std::string missing = (dir / "none.txt").string();

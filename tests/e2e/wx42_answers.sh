@@ -44,7 +44,7 @@ data=$run_dir/e2e.dat
 cmp -s "$ram" "$data" || fail "the data file differs from the RAM drive"
 data_fields "$data" >"$work/fields" || fail "a broken line"
 plausible_means "$work/fields" || fail "implausible means"
-grep -q "Eingabe beendet" "$work/wx42.err" && fail "the end of standard input ended the run"
+grep -q "end of input" "$work/wx42.err" && fail "the end of standard input ended the run"
 # The log tells the run's events and its end, as a service's journal would keep them.
 for event in "start: wx42 " "reception test on COM1 ($link)" "port open, reception test passed after " \
   "run started: periods of 0.05 minutes, data file e2e.dat, RAM-drive file $ram" "periods: " \

@@ -97,6 +97,19 @@ TEST_F(RamDriveTest, CopyTwiceGivesTheSameCopyAndLeavesTheCountAlone) {
   EXPECT_EQ(entries(), (std::set<std::string>{"96042314.dat", "ramfile", "ramfile.datafile"}));
 }
 
+// The log counts the lines copied in words that fit the count.
+TEST_F(RamDriveTest, EachCopyIsLoggedWithItsCountOfLines) {
+  EventLog log = EventLog::toFile("events.log");
+  recording.log = &log;
+  period(1);
+  EXPECT_TRUE(safetyCopy(recording, settings));
+  period(2);
+  EXPECT_TRUE(safetyCopy(recording, settings));
+  const std::string logged = contentOf("events.log");
+  EXPECT_NE(logged.find(" copied 1 line to 96042314.dat\n"), std::string::npos) << logged;
+  EXPECT_NE(logged.find(" copied 2 lines to 96042314.dat\n"), std::string::npos) << logged;
+}
+
 TEST_F(RamDriveTest, AutomaticCopyAtThe360thCallCountingTheStartUpValueSet) {
   EXPECT_FALSE(acquisitionCall());  // the start-up value set
   for (int p = 1; p <= 358; ++p) {
