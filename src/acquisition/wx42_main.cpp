@@ -3,6 +3,7 @@
 #include <string>
 
 #include "acquisition/main_cycle.h"
+#include "acquisition/setup_questions.h"
 #include "acquisition/wiring.h"
 #include "app/program.h"
 #include "net/network.h"
@@ -65,6 +66,7 @@ class Recorder : public wx::ProgramBody {
 
 int main(int argc, char** argv) {
   Recorder recorder;
-  return wx::runProgram(argc, argv, {"wx42", "Records the value sets of a CONRAD telemetry weather station.", true},
-                        recorder);
+  return wx::runProgram(
+      argc, argv,
+      {"wx42", "Records the value sets of a CONRAD telemetry weather station.", true, wx::setupQuestions()}, recorder);
 }

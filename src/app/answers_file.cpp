@@ -3,6 +3,7 @@
 // later answer out of step.
 #include "app/answers_file.h"
 
+#include <optional>
 #include <utility>
 
 #include "base/errors.h"
@@ -10,16 +11,29 @@
 #include "text/item_reader.h"
 
 namespace wx {
-AnswersFile AnswersFile::open(const std::string& path) {
-  return AnswersFile(path, splitLines(readStationFile(path, Links::Follow)));
+AnswersFile AnswersFile::open(const std::string& path, std::span<const SetupQuestion> questions) {
+  return AnswersFile(path, splitLines(readStationFile(path, Links::Follow)), questions);
 }
 
-AnswersFile::AnswersFile(std::string name, std::vector<std::string> lines)
-    : name_(std::move(name)), lines_(std::move(lines)) {}
+AnswersFile::AnswersFile(std::string name, std::vector<std::string> lines, std::span<const SetupQuestion> questions)
+    : name_(std::move(name)), lines_(std::move(lines)), questions_(questions) {}
 
 std::string AnswersFile::read(Console& console, std::string_view question) {
   if (!more()) throw PlatformError(name_ + ": ends before the question " + questionText(question));
-  return typeLine(console, lines_[next_++]);
+  const std::string& line = lines_[next_++];
+  const SetupQuestion* asked = questionAsked(questions_, question);
+  if (!asked || !asked->yesNo) return typeLine(console, line);
+  const std::size_t first = line.find_first_not_of(" \t");
+  const std::string trimmed =
+      first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of(" \t") - first + 1);
+  const std::optional<std::string> answer = yesNoAnswer(trimmed);
+  if (!answer) {
+    typeLine(console, line);  // the screen shows what was refused
+    throw PlatformError(name_ + ": line " + std::to_string(next_) + ": " + questionText(question) + " refused " +
+                        quotedItem(line) + ": a yes/no question takes " + std::string(kYesNoAllowed) +
+                        " or an empty line");
+  }
+  return typeLine(console, *answer);
 }
 
 void AnswersFile::refused(std::string_view question) {

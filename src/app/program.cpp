@@ -172,7 +172,7 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
   std::optional<AnswersFile> answersFile;
   std::unique_ptr<Presenter> presenter;
   try {
-    if (!options.answersPath.empty()) answersFile = AnswersFile::open(options.answersPath);
+    if (!options.answersPath.empty()) answersFile = AnswersFile::open(options.answersPath, info.questions);
     setDisplayLostHandler([]() noexcept { endProgramNow(1, "lost the connection to the display"); });
     presenter = makePresenter(options, console, name);
   } catch (const Interrupted&) {

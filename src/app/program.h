@@ -3,10 +3,12 @@
 // a failure, the snapshot written).
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "app/options.h"
 #include "app/platform.h"
+#include "app/setup_questions.h"
 #include "os/event_log.h"
 #include "present/presenter.h"
 #include "screen/console.h"
@@ -17,6 +19,8 @@ struct ProgramInfo {
   std::string name;     // "wx42"
   std::string summary;  // one line for --help
   bool runOptions = true;  // --answers, --ramdrive, --seed, --test-rate, --com2/3 (wx42 only)
+  // The set-up questions that files may answer, and how strictly.
+  std::span<const SetupQuestion> questions = {};
 };
 
 // The --snapshot file: written after every period and at the end.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/setup_questions.h"
 #include "app/answers_file.h"
 #include "base/errors.h"
 #include "config/scratch_dir.h"
@@ -337,7 +338,7 @@ TEST_F(SetupDialog, MissingTableEndsTheDialog) {
 
 // The same dialog with its answers from a file of lines, as --answers gives them.
 struct FileDialog : test::FakePlatform {
-  explicit FileDialog(std::vector<std::string> lines) : file("answers.txt", std::move(lines)) {}
+  explicit FileDialog(std::vector<std::string> lines) : file("answers.txt", std::move(lines), setupQuestions()) {}
   AnswersFile file;
   Platform withFile{console, keyboard, tones, clock, random, serial, file};
   RunRecord record;
@@ -358,7 +359,7 @@ TEST_F(SetupDialog, AnswersFromAFileAreTakenAndShownAsTyped) {
       Answers{},
       Answers{.testRun = "j"},
       Answers{.port = "2", .minutes = "0.5", .windSpeed = "n", .height = "300", .dataFile = " x.dat ", .link = "k"},
-      Answers{.minutes = "1", .balance = "n", .anemometer = "3", .windDirection = "J", .ramDrive = "N"},
+      Answers{.minutes = "1", .balance = "n", .anemometer = "3", .windDirection = "n", .ramDrive = "j"},
   };
   for (const Answers& c : cases) {
     const std::vector<std::string> lines = c.lines();
@@ -400,6 +401,52 @@ TEST_F(SetupDialog, AnswersFromAFileAreTakenAndShownAsTyped) {
   }
 }
 
+// Typed, only "j" is yes; from a file, where a slip would go unseen, the usual
+// words for yes and no in any case, shown as the j or n they mean.
+TEST_F(SetupDialog, YesAndNoFromAFileInAnyOfTheirForms) {
+  struct Case {
+    std::string written;
+    bool yes;
+  };
+  for (const Case& c : std::vector<Case>{{"j", true}, {"J", true}, {"ja", true}, {"y", true}, {" Yes ", true},
+                                         {"YES", true}, {"n", false}, {"N", false}, {"nein", false}, {"No", false}}) {
+    SCOPED_TRACE(c.written);
+    FileDialog f(Answers{.balance = c.written, .windDirection = c.written, .ramDrive = c.written}.lines());
+    ASSERT_EQ(f.run(), "");
+    const SessionSettings& got = f.record.settings;
+    EXPECT_EQ(got.showBalance, c.yes);
+    EXPECT_EQ(got.measureWindDirection, c.yes);
+    EXPECT_EQ(got.useRamDrive, c.yes);
+    EXPECT_EQ(f.console.rowText(9).substr(1, 40), "Bilanz darstellen?           j/n (j)  :" + std::string(c.yes ? "j" : "n"));
+  }
+}
+
+// "y" for yes used to read as no without a word; any other answer to a yes/no
+// question now ends the dialog at its own line, not at a later one it put out of step.
+TEST_F(SetupDialog, AnythingElseToAYesNoQuestionInAFileIsRefusedAtItsLine) {
+  struct Case {
+    std::vector<std::string> lines;  // up to the refused one
+    std::string message;
+  };
+  const std::string takes = ": a yes/no question takes yes or no (also j, n, ja, nein, y; in any case) or an empty line";
+  const std::vector<Case> cases = {
+      {{"x"}, R"(answers.txt: line 1: "Testlauf mit generierten Daten(n):" refused "x")" + takes},
+      {{"", "", "", "", "1"}, R"(answers.txt: line 5: "Bilanz darstellen?           j/n (j)  :" refused "1")" + takes},
+      {{"", "", "", "", "", "jein"},
+       R"(answers.txt: line 6: "Windgeschwindigkeit messen?  j/n (j)  :" refused "jein")" + takes},
+      {{"", "", "", "", "", "", "", "t"}, R"(answers.txt: line 8: "Windrichtung        messen?  j/n (j)  :" refused "t")" + takes},
+      {{"", "", "", "", "", "", "", "", "", "", "yes please"},
+       R"(answers.txt: line 11: "bei N Sicherheitsspeicherung     (j)  :" refused "yes please")" + takes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> lines = c.lines;
+    lines.push_back("");
+    FileDialog f(lines);
+    EXPECT_EQ(f.run(), c.message);
+  }
+}
+
 TEST_F(SetupDialog, EmptyLinesInTheFileTakeTheDefaults) {
   FileDialog f(std::vector<std::string>(12, ""));
   ASSERT_EQ(f.run(), "");
@@ -424,7 +471,6 @@ TEST_F(SetupDialog, ARefusedAnswerInTheFileEndsTheDialogNamingLineAndQuestion) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"\t,"}, R"(answers.txt: line 1: "Testlauf mit generierten Daten(n):" refused "\x09,")"},
       {{"", "4"}, R"(answers.txt: line 2: "Dateneingang COMn: n=1,2,3    (1):" refused "4")"},
       {{"", "", "a,b"}, R"(answers.txt: line 3: "Konfigurationsdatei *.cfg   (*=1):" refused "a,b")"},
       {{"", "", "", "4 Minuten"}, R"(answers.txt: line 4: "Mittelzeit in Minuten    (4 Minuten)  :" refused "4 Minuten")"},

@@ -102,6 +102,10 @@ printf '%s\n' "" "1" "" "vier" "" "" "" "" "" "" "" "" >"$run_dir/answers.txt"
 check_refused "refused answer" 'wx42: answers.txt: line 4: "Mittelzeit in Minuten    (4 Minuten)  :" refused "vier"'
 grep -q "Korrigieren Sie die Eingabe" "$snapshot" || fail "refused answer: the refusal is not on the screen"
 
+log "a yes/no question takes y for yes, and refuses anything that is not yes or no at its own line"
+printf '%s\n' "" "1" "" "0.05" "y" "x" "" "" "" "" "" "" >"$run_dir/answers.txt"
+check_refused "yes/no" 'wx42: answers.txt: line 6: "Windgeschwindigkeit messen?  j/n (j)  :" refused "x": a yes/no question takes yes or no (also j, n, ja, nein, y; in any case) or an empty line'
+
 log "a file that ends early names the question it has no answer for"
 printf '%s\n' "" "1" "" "0.05" "" "n" "" >"$run_dir/answers.txt"
 check_refused "short file" 'wx42: answers.txt: ends before the question "Höhe über NN zur Druckreduktion (460m):"'
