@@ -26,9 +26,9 @@ install(FILES
 install(FILES ${CMAKE_SOURCE_DIR}/dist/99-wx42-receiver.rules DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/wx42.sysusers.conf RENAME wx42.conf DESTINATION ${WX_SYSUSERS_DIR})
 
-# The unit and the man pages name installed paths. They are configured when
-# installing, not when configuring, so that `cmake --install build --prefix DIR`
-# writes DIR into them.
+# The unit, the man pages and the example settings name installed paths. They
+# are configured when installing, not when configuring, so that
+# `cmake --install build --prefix DIR` writes DIR into them.
 install(CODE "
   set(WX_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
   set(WX_STAGING_DIR \"${CMAKE_BINARY_DIR}/install-configured\")
@@ -39,6 +39,7 @@ install(CODE "
   set(WX_MANDIR_IN \"${CMAKE_INSTALL_MANDIR}\")
   set(WX_UNITDIR_IN \"${WX_SYSTEMD_UNIT_DIR}\")
   set(WX_SYSUSERSDIR_IN \"${WX_SYSUSERS_DIR}\")
+  set(WX_SYSCONFDIR_IN \"${CMAKE_INSTALL_SYSCONFDIR}\")
 ")
 install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/install_configured.cmake)
 
@@ -52,6 +53,7 @@ mandir=${CMAKE_INSTALL_MANDIR}
 docdir=${CMAKE_INSTALL_DOCDIR}
 unitdir=${WX_SYSTEMD_UNIT_DIR}
 sysusersdir=${WX_SYSUSERS_DIR}
+sysconfdir=${CMAKE_INSTALL_FULL_SYSCONFDIR}
 ")
 
 if(WX_TESTS)

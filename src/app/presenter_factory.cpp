@@ -44,7 +44,7 @@ std::unique_ptr<Presenter> choosePresenter(const PlatformOptions& options, const
 std::unique_ptr<Presenter> makePresenter(const PlatformOptions& options, const Console& console,
                                          const std::string& title) {
   std::unique_ptr<Presenter> presenter = choosePresenter(options, console, title);
-  presenter->setAnswersFromFile(!options.answersPath.empty());
+  presenter->setAnswersFromFile(!options.answersPath.empty() || !options.settingsPath.empty());
   return presenter;
 }
 

@@ -14,8 +14,8 @@ namespace wx {
 // display is available and a window opens, otherwise the terminal when standard
 // input and output are terminals, otherwise headless. The window is titled
 // title (the program's name). It is told whether the set-up answers come from
-// a file (options.answersPath). Throws PlatformError when the chosen one cannot
-// start.
+// a file (options.answersPath or settingsPath). Throws PlatformError when the
+// chosen one cannot start.
 std::unique_ptr<Presenter> makePresenter(const PlatformOptions& options, const Console& console,
                                          const std::string& title = "wx42");
 

@@ -21,8 +21,10 @@
 #include "app/answers_file.h"
 #include "app/options_parse.h"
 #include "app/presenter_factory.h"
+#include "app/settings_file.h"
 #include "base/errors.h"
 #include "os/event_log.h"
+#include "os/files.h"
 #include "os/sdl_tones.h"
 #include "os/signals.h"
 #include "present/headless_presenter.h"
@@ -146,13 +148,6 @@ std::string joined(const std::vector<std::string>& args) {
   return text.empty() ? "none" : text;
 }
 
-std::string currentDirectory() {
-  char* dir = ::get_current_dir_name();
-  std::string text = dir ? dir : "?";
-  std::free(dir);
-  return text;
-}
-
 void runEndSteps(Frame& frame) {
   if (!frame.snapshots) return;  // the body never started
   if (std::exchange(frame.finishDue, false)) endStep(frame.outcome, [&] { frame.body.finish(); });
@@ -160,7 +155,7 @@ void runEndSteps(Frame& frame) {
 }
 
 Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::vector<std::string>& args,
-            ProgramBody& body) {
+            const SettingsFile* settings, ProgramBody& body) {
   const std::string& name = info.name;
   Outcome outcome;
   Frame frame{name, outcome, body};
@@ -172,6 +167,13 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
   std::optional<AnswersFile> answersFile;
   std::unique_ptr<Presenter> presenter;
   try {
+    if (!options.stationDir.empty()) {
+      try {
+        enterDirectory(options.stationDir);
+      } catch (const PlatformError& e) {
+        throw PlatformError(std::string("station directory ") + e.what());
+      }
+    }
     if (!options.answersPath.empty()) answersFile = AnswersFile::open(options.answersPath, info.questions);
     setDisplayLostHandler([]() noexcept { endProgramNow(1, "lost the connection to the display"); });
     presenter = makePresenter(options, console, name);
@@ -210,7 +212,11 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
   SeededRandom random(options.seed.value_or(0));
   LazySerialPort serial(options, *presenter);
   TypedAnswers typed(*presenter);
-  Answers& answers = answersFile ? static_cast<Answers&>(*answersFile) : typed;
+  std::optional<SettingsAnswers> settingsAnswers;
+  if (settings) settingsAnswers.emplace(*settings, info.questions);
+  Answers& answers = settingsAnswers ? static_cast<Answers&>(*settingsAnswers)
+                     : answersFile   ? static_cast<Answers&>(*answersFile)
+                                     : typed;
   Platform platform{console, *presenter, *tones, clock, random, serial, answers};
   Snapshots snapshots(console, options);
   ProgramContext ctx{.platform = platform, .presenter = *presenter, .options = options, .log = log,
@@ -278,9 +284,21 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody& body
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   CommandLine commandLine;
+  std::optional<SettingsFile> settings;
   try {
     commandLine = parseOptions(args, info);
-    if (commandLine.action == CommandLine::Action::run) checkCombination(commandLine.options);
+    if (commandLine.action == CommandLine::Action::run) {
+      if (!commandLine.options.settingsPath.empty()) {
+        settings = readSettingsFile(commandLine.options.settingsPath, info);
+        // The command line's options win over the file's.
+        commandLine = parseOptions(args, info, settings->options);
+      }
+      checkCombination(commandLine.options);
+    }
+  } catch (const SettingsError& e) {
+    // The file is named; no new start mends it.
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+    return 2;
   } catch (const UsageError& e) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n", name, e.what(), name);
     return 2;
@@ -300,7 +318,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody& body
 
   Outcome outcome;
   try {
-    outcome = run(options, info, args, body);
+    outcome = run(options, info, args, settings ? &*settings : nullptr, body);
   } catch (const std::exception& e) {
     outcome.failure(e.what());
   }

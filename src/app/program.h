@@ -64,9 +64,11 @@ class ProgramBody {
 // Parses argv (--help and --version answer and return 0), sets everything up,
 // runs the body, and maps how it ended to an exit status: 0 for a normal end, a
 // stop signal (Ctrl-C, SIGTERM and the others in signals.h), a closed window or
-// the end of scripted input; ProgramEnd's status; 1 for a PlatformError; 2 for
-// bad options. A PlatformError, and a ProgramEnd with a message, leave one line
-// "<name>: <message>" on standard error.
+// the end of scripted input after the set-up questions; ProgramEnd's status; 1
+// for a PlatformError and input that ends in the set-up questions; 2 for bad
+// options or a settings file (--settings) that cannot be used. A PlatformError,
+// and a ProgramEnd with a message, leave one line "<name>: <message>" on
+// standard error. --station-dir is entered before anything else is read.
 int runProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody& body);
 
 // Ends the process at once, from wherever it is: what is left of the running

@@ -9,6 +9,7 @@
 
 #include "acquisition/setup_questions.h"
 #include "app/answers_file.h"
+#include "app/settings_file.h"
 #include "base/errors.h"
 #include "config/scratch_dir.h"
 #include "support/fake_platform.h"
@@ -444,6 +445,73 @@ TEST_F(SetupDialog, AnythingElseToAYesNoQuestionInAFileIsRefusedAtItsLine) {
     lines.push_back("");
     FileDialog f(lines);
     EXPECT_EQ(f.run(), c.message);
+  }
+}
+
+// --settings: each question answered by its key, as if the answer were typed.
+TEST_F(SetupDialog, SettingsAnswerTheQuestionsAsIfTyped) {
+  struct Case {
+    std::string settings;
+    Answers typed;
+  };
+  const std::vector<Case> cases = {
+      {"", Answers{}},
+      {"test_run = yes\ncom_port = 3\nconfig = x\n", Answers{.testRun = "j"}},
+      {"test_run = no\ncom_port = 2\nconfig = 1.cfg\nperiod_minutes = 0.5\nbalance = NO\nwind_speed = yes\n"
+       "anemometer = 1\nwind_direction = Nein\nheight_m = 300\ndata_file = x.dat\nram_drive = n\nlink = cable\n",
+       Answers{.testRun = "n", .port = "2", .configFile = "1", .minutes = "0.5", .balance = "n", .windSpeed = "j",
+               .anemometer = "1", .windDirection = "n", .height = "300", .dataFile = "x.dat", .ramDrive = "n",
+               .link = "k"}},
+      // Without wind speed the anemometer is not asked, and its key does nothing.
+      {"wind_speed = no\nanemometer = 2\nlink = Radio\n", Answers{.windSpeed = "n", .link = "t"}},
+  };
+  const ProgramInfo info{"wx42", "records", true, setupQuestions()};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    test::FakePlatform typed;
+    const RunRecord want = runAlone(typed, c.typed);
+    const SettingsFile file = parseSettings("garden.conf", c.settings, info);
+    SettingsAnswers answers(file, setupQuestions());
+    test::FakePlatform f;
+    Platform withSettings{f.console, f.keyboard, f.tones, f.clock, f.random, f.serial, answers};
+    RunRecord got;
+    runSetupDialog(withSettings, got);
+    EXPECT_EQ(f.keyboard.polls, 0);
+    EXPECT_EQ(got.settings.testRun, want.settings.testRun);
+    EXPECT_EQ(got.settings.portNumber, want.settings.portNumber);
+    EXPECT_EQ(got.settings.configFileName, want.settings.configFileName);
+    EXPECT_EQ(got.settings.averagingCount, want.settings.averagingCount);
+    EXPECT_EQ(got.settings.showBalance, want.settings.showBalance);
+    EXPECT_EQ(got.settings.measureWindSpeed, want.settings.measureWindSpeed);
+    EXPECT_EQ(got.settings.anemometerType, want.settings.anemometerType);
+    EXPECT_EQ(got.settings.measureWindDirection, want.settings.measureWindDirection);
+    EXPECT_EQ(got.settings.stationHeight, want.settings.stationHeight);
+    EXPECT_EQ(got.settings.dataFileName, want.settings.dataFileName);
+    EXPECT_EQ(got.settings.useRamDrive, want.settings.useRamDrive);
+    EXPECT_EQ(got.settings.cableLink, want.settings.cableLink);
+    for (int row = 1; row <= f.console.rows(); ++row) {
+      EXPECT_EQ(f.console.rowText(row), typed.console.rowText(row)) << "row " << row;
+    }
+  }
+}
+
+// The values each question takes from a settings file; the rest are refused
+// with what it takes, before anything is asked.
+TEST_F(SetupDialog, SettingsValuesEachQuestionRefuses) {
+  const ProgramInfo info{"wx42", "records", true, setupQuestions()};
+  for (const char* line : {"com_port = 4", "com_port = COM1", "config = a,b", "config = .cfg", "period_minutes = 0",
+                           "period_minutes = -4", "period_minutes = 4 Minuten", "period_minutes = 1441",
+                           "anemometer = 3", "height_m = 0", "height_m = hoch", "data_file = a,b.dat",
+                           "link = funk", "balance = x", "test_run = 1"}) {
+    SCOPED_TRACE(line);
+    EXPECT_THROW(parseSettings("garden.conf", line, info), SettingsError);
+  }
+  try {
+    parseSettings("garden.conf", "\nperiod_minutes = vier\n", info);
+  } catch (const SettingsError& e) {
+    EXPECT_STREQ(e.what(),
+                 "garden.conf: line 2: period_minutes: \"vier\" is not a number of minutes above 0 and up to 1440, "
+                 "e.g. 4 or 0.5");
   }
 }
 

@@ -86,7 +86,7 @@ class ProgramTest : public ::testing::Test {
     argv.push_back(nullptr);
     CaptureStdout();
     CaptureStderr();
-    const int status = runProgram(static_cast<int>(args.size()), argv.data(), kInfo, body);
+    const int status = runProgram(static_cast<int>(args.size()), argv.data(), info, body);
     out = GetCapturedStdout();
     err = GetCapturedStderr();
     return status;
@@ -102,7 +102,7 @@ class ProgramTest : public ::testing::Test {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    runProgram(static_cast<int>(args.size()), argv.data(), kInfo, body);
+    runProgram(static_cast<int>(args.size()), argv.data(), info, body);
   }
   std::string read(const std::string& name) {
     std::ifstream in(dir / name, std::ios::binary);
@@ -114,6 +114,7 @@ class ProgramTest : public ::testing::Test {
   int savedStdin = -1;
   fs::path dir;
   std::string out, err;
+  ProgramInfo info = kInfo;
 };
 
 TEST_F(ProgramTest, EveryWayOfEndingHasItsStatusMessageAndLastSave) {
@@ -251,6 +252,49 @@ TEST_F(ProgramTest, AnswersFromAFileAndNobodyAtTheKeyboard) {
   status = run({"--display", "headless", "--answers", missing}, [&](ProgramContext&) { ran = true; });
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err, "wx42: " + missing + ": No such file or directory\n");
+  EXPECT_FALSE(ran);
+}
+
+std::optional<std::string> anyAnswer(std::string_view v) { return std::string(v); }
+const SetupQuestion kQuestions[] = {{"question", "Frage:", false, anyAnswer, "anything"},
+                                    {"yes_no", "Ja?", true, yesNoAnswer, kYesNoAllowed}};
+
+// --settings: the dialog's answers and the options from key = value lines; the
+// command line's options win; a file that cannot be used ends the start with
+// status 2, which a service manager does not start again.
+TEST_F(ProgramTest, SettingsFromAFile) {
+  info.questions = kQuestions;
+  const std::string settings = (dir / "garden.conf").string();
+  std::ofstream(settings, std::ios::binary) << "yes_no = yes\nseed = 7\nscale = 3\nstation_dir = " << dir.string()
+                                            << "\n";
+  fs::create_directories(dir / "elsewhere");
+  const fs::path before = fs::current_path();
+  int status = run({"--display", "headless", "--settings", settings, "--scale", "4"}, [&](ProgramContext& ctx) {
+    Platform& p = ctx.platform;
+    EXPECT_EQ(p.answers.read(p.console, "Frage:"), "");  // not in the file: the default
+    EXPECT_EQ(p.answers.read(p.console, "Ja?"), "j");
+    EXPECT_TRUE(p.answers.more());
+    EXPECT_FALSE(p.keyboard.attended());
+    EXPECT_EQ(ctx.options.seed, 7u);
+    EXPECT_EQ(ctx.options.scale, 4);
+    EXPECT_EQ(fs::current_path(), dir);  // the station directory entered
+  });
+  fs::current_path(before);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(err, "");
+
+  std::ofstream(settings, std::ios::binary) << "yes_no = yes\nyes_no = no\n";
+  bool ran = false;
+  status = run({"--display", "headless", "--settings", settings}, [&](ProgramContext&) { ran = true; });
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(err, "wx42: " + settings + ": line 2: yes_no is given twice (first on line 1)\n");
+  const std::string missing = (dir / "none.conf").string();
+  status = run({"--display", "headless", "--settings", missing}, [&](ProgramContext&) { ran = true; });
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(err, "wx42: " + missing + ": No such file or directory\n");
+  status = run({"--display", "headless", "--station-dir", missing}, [&](ProgramContext&) { ran = true; });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "wx42: station directory " + missing + ": No such file or directory\n");
   EXPECT_FALSE(ran);
 }
 
