@@ -3,13 +3,16 @@
 #include "acquisition/dialog.h"
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "acquisition/setup_questions.h"
+#include "base/errors.h"
 #include "config/calibration.h"
 #include "config/station.h"
 #include "display/geometry.h"
+#include "os/files.h"
 #include "screen/line_input.h"
 
 namespace wx {
@@ -58,6 +61,26 @@ std::string askPort(Platform& p) {
     return true;
   });
   return port;
+}
+
+// A station file that is not there at all: most likely wx42 was started
+// outside a station directory, and the message says what one is. files: those
+// read, each named first in the message of its own failure.
+template <typename Read>
+auto readStationFiles(std::initializer_list<std::string_view> files, Read read) {
+  try {
+    return read();
+  } catch (const PlatformError& e) {
+    const std::string message = e.what();
+    for (std::string_view file : files) {
+      if (message.rfind(std::string(file) + ":", 0) != 0 || pathExists(std::string(file))) continue;
+      throw PlatformError(message + " in " + currentDirectory() +
+                          "; wx42 runs in a station directory, which holds the configuration (*.cfg) and the tables "
+                          "kty.tab, baro.tab, hyg.tab and lux.tab, such as a copy of the example station/ "
+                          "(installed in share/wx42/station); see --station-dir");
+    }
+    throw;
+  }
 }
 
 // Year, month, day and hour of the start: 12-31-2005 at 23:59:59 -> 05123123.dat.
@@ -122,10 +145,11 @@ void runSetupDialog(Platform& p, RunRecord& run) {
     if (s.configFileName == ".cfg") s.configFileName = "1.cfg";
   }
 
-  StationConfiguration config = readStationConfiguration(s.configFileName);
+  StationConfiguration config =
+      readStationFiles({s.configFileName}, [&] { return readStationConfiguration(s.configFileName); });
   run.channels = std::move(config.channels);
   run.parameters = config.parameters;
-  run.tables = readCalibrationTables();
+  run.tables = readStationFiles({"kty.tab", "baro.tab", "hyg.tab", "lux.tab"}, [] { return readCalibrationTables(); });
   fillDirectionNames(s);
   setFixedValues(s);
   signalTone(p.tones, p.random);

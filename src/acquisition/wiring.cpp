@@ -41,15 +41,19 @@ DisplayContext displayContext(RunRecord& r, Platform& p) {
 
 // The output at the end of every period, after the charts: the value table, the
 // period's line with the time the table shows, the count of periods of poor
-// reception, the latest word about the run's files, and the period for the
-// network.
+// reception, the latest word about the run's files (or else what is wrong on
+// the network), and the period for the network.
 void endOfPeriodOutput(RunRecord& r, Platform& p, NetworkOutput* network) {
   const ValueTableContext table = valueTableContext(r, p);
   const TableShown shown = showValueTable(table);
   const std::string line =
       writePeriodLine(r.recording, r.periodCount, shown.timeText, p.clock, r.settings, r.channels, r.measurement);
   countPoorReception(table, shown);
-  showRecordingNotice(p.console, r.recording);
+  std::string networkNotice;
+  if (network) {
+    for (const std::string& problem : network->problems()) networkNotice += (networkNotice.empty() ? "" : "; ") + problem;
+  }
+  showRecordingNotice(p.console, r.recording, networkNotice);
   if (network) {
     if (std::optional<PeriodReport> report = periodReport(r, line, shown)) network->period(std::move(*report), line);
   }

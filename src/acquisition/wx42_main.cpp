@@ -1,6 +1,7 @@
 // wx42: records the value sets of a CONRAD telemetry weather station.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "acquisition/main_cycle.h"
 #include "acquisition/setup_questions.h"
@@ -56,6 +57,10 @@ class Recorder : public wx::ProgramBody {
   }
 
   std::string endSummary() const override { return current_ ? wx::linesKept(current_->recording) : std::string(); }
+
+  std::vector<std::string> closingNotes() const override {
+    return network_ ? network_->problems() : std::vector<std::string>();
+  }
 
  private:
   std::unique_ptr<wx::RunRecord> current_;

@@ -70,6 +70,7 @@ std::uint32_t systemSeed() {
 struct Outcome {
   int status = 0;
   std::string message;  // printed as "<name>: <message>"
+  std::vector<std::string> notes;  // printed before it, "<name>: <note>" each
 
   // A failure while ending counts unless the program is failing already.
   void failure(const std::string& what, int code = 1) {
@@ -166,6 +167,7 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
   // the start at once with its reason.
   std::optional<AnswersFile> answersFile;
   std::unique_ptr<Presenter> presenter;
+  std::string presenterNotice;
   try {
     if (!options.stationDir.empty()) {
       try {
@@ -176,7 +178,7 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
     }
     if (!options.answersPath.empty()) answersFile = AnswersFile::open(options.answersPath, info.questions);
     setDisplayLostHandler([]() noexcept { endProgramNow(1, "lost the connection to the display"); });
-    presenter = makePresenter(options, console, name);
+    presenter = makePresenter(options, console, name, &presenterNotice);
   } catch (const Interrupted&) {
     return outcome;  // a FIFO's writer kept silent until Ctrl-C
   } catch (const std::exception& e) {
@@ -205,6 +207,7 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
   frame.log = &log;
   log.write("start: " + name + " " + WX_VERSION + ", options: " + joined(args) +
             ", station directory: " + currentDirectory());
+  if (!presenterNotice.empty()) log.write(presenterNotice);
   std::unique_ptr<Tones> tones = makeTones(presenter.get(), audible);
   std::optional<std::chrono::system_clock::time_point> clockStart;
   if (options.clockStart) clockStart = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(*options.clockStart));
@@ -251,6 +254,15 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
   runEndSteps(frame);
   logEnd(frame, reason);
   presenter->shutdown();
+  // Where the log is standard error, they stand there already.
+  if (!log.toStandardErrorStream()) {
+    if (!presenterNotice.empty()) outcome.notes.push_back(presenterNotice);
+    try {
+      for (std::string& note : body.closingNotes()) outcome.notes.push_back(std::move(note));
+    } catch (...) {
+      // A courtesy, as the log's summary is.
+    }
+  }
   return outcome;
 }
 
@@ -322,7 +334,8 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody& body
   } catch (const std::exception& e) {
     outcome.failure(e.what());
   }
-  // The presenter has given the terminal back by now, so the line stays visible.
+  // The presenter has given the terminal back by now, so the lines stay visible.
+  for (const std::string& note : outcome.notes) std::fprintf(stderr, "%s: %s\n", name, note.c_str());
   if (!outcome.message.empty()) std::fprintf(stderr, "%s: %s\n", name, outcome.message.c_str());
   return outcome.status;
 }

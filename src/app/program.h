@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/platform.h"
@@ -59,6 +60,11 @@ class ProgramBody {
   // What the log's last line adds after how the program ended (the lines kept
   // in the data file); asked after finish.
   virtual std::string endSummary() const { return {}; }
+  // What went wrong beside the program's own work and was only logged (a web
+  // server that could not start, a broker never reached), one line each:
+  // written to standard error once the screen has closed, so that it is seen
+  // where no log is read. Asked after finish.
+  virtual std::vector<std::string> closingNotes() const { return {}; }
 };
 
 // Parses argv (--help and --version answer and return 0), sets everything up,

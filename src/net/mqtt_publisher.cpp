@@ -150,6 +150,7 @@ struct Client {
   std::size_t dropped = 0;     // since the broker was last there
   Clock::time_point lastFailureLog{};
   bool failureLogged = false;
+  std::string problem;  // the latest failure, until the broker is reached
   bool reachedBroker = false;  // in the current connection
   bool saidGoodbye = false;
   Clock::time_point goodbyeDeadline{};
@@ -188,11 +189,12 @@ struct Client {
 
   void failed(const std::string& why) {
     std::lock_guard lock(mutex);
+    problem = "mqtt: cannot connect to " + where + ": " + why;
     const Clock::time_point now = Clock::now();
     if (failureLogged && now - lastFailureLog < kFailureLogInterval) return;
     failureLogged = true;
     lastFailureLog = now;
-    write("mqtt: cannot connect to " + where + ": " + why);
+    write(problem);
   }
 
   void onConnect(int rc) {
@@ -204,6 +206,7 @@ struct Client {
     connected = true;
     reachedBroker = true;
     failureLogged = false;
+    problem.clear();
     write("mqtt: connected to " + where);
     if (dropped) {
       write("mqtt: broker away, " + std::to_string(dropped) + " oldest periods dropped");
@@ -222,7 +225,10 @@ struct Client {
       std::lock_guard lock(mutex);
       was = connected;
       connected = false;
-      if (rc != 0 && was) write("mqtt: connection to " + where + " lost: " + reason(rc, savedErrno));
+      if (rc != 0 && was) {
+        problem = "mqtt: connection to " + where + " lost: " + reason(rc, savedErrno);
+        write(problem);
+      }
     }
     if (rc != 0 && !was) failed(reason(rc, savedErrno));  // rc 0: our own goodbye
   }
@@ -336,6 +342,12 @@ MqttPublisher::~MqttPublisher() {
     lock.unlock();
     impl_->thread.detach();  // it ends on its own and takes the client with it
   }
+}
+
+std::string MqttPublisher::problem() const {
+  Client& d = *impl_->client;
+  std::lock_guard lock(d.mutex);
+  return d.problem;
 }
 
 void MqttPublisher::publishPeriod(const std::string& json) {

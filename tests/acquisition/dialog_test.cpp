@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -318,23 +319,53 @@ TEST_F(SetupDialog, PortOtherThanOneToThreeIsAskedAgain) {
   expectText(8, 1, "Dateneingang COMn: n=1,2,3    (1):? 2", 15, 0);
 }
 
-TEST_F(SetupDialog, MissingConfigurationEndsTheDialog) {
+// A station file that is not there: started outside a station directory, most
+// likely, so the message names the directory and says what a station directory is.
+TEST_F(SetupDialog, MissingConfigurationEndsTheDialogNamingTheDirectory) {
   keyboard.line("");
   keyboard.line("");
   keyboard.line("fehlt");
+  const std::string here = std::filesystem::current_path().string();
   try {
     runSetupDialog(platform, record);
     ADD_FAILURE() << "no error";
   } catch (const PlatformError& e) {
-    EXPECT_NE(std::string(e.what()).find("fehlt.cfg"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()),
+              "fehlt.cfg: No such file or directory in " + here +
+                  "; wx42 runs in a station directory, which holds the configuration (*.cfg) and the tables "
+                  "kty.tab, baro.tab, hyg.tab and lux.tab, such as a copy of the example station/ "
+                  "(installed in share/wx42/station); see --station-dir");
   }
   EXPECT_TRUE(tones.played.empty());
 }
 
-TEST_F(SetupDialog, MissingTableEndsTheDialog) {
+TEST_F(SetupDialog, MissingTableEndsTheDialogNamingTheDirectory) {
   std::filesystem::remove("lux.tab");
   keyboard.line("j");
-  EXPECT_THROW(runSetupDialog(platform, record), PlatformError);
+  try {
+    runSetupDialog(platform, record);
+    ADD_FAILURE() << "no error";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("lux.tab: No such file or directory in " +
+                                              std::filesystem::current_path().string() +
+                                              "; wx42 runs in a station directory",
+                                          0),
+              0u)
+        << e.what();
+  }
+}
+
+// A file that is there but wrong is told as it is: the directory is right.
+TEST_F(SetupDialog, AStationFileThatIsThereButWrongIsToldAsItIs) {
+  std::ofstream("kty.tab") << "1 2 3\r\n";
+  keyboard.line("j");
+  try {
+    runSetupDialog(platform, record);
+    ADD_FAILURE() << "no error";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(std::string(e.what()).find("station directory"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("kty.tab: ", 0), 0u) << e.what();
+  }
 }
 
 // The same dialog with its answers from a file of lines, as --answers gives them.

@@ -19,6 +19,7 @@
 #include "base/errors.h"
 #include "os/event_log.h"
 #include "os/signals.h"
+#include "support/environment.h"
 
 namespace wx {
 namespace {
@@ -216,9 +217,12 @@ TEST_F(ProgramTest, CommandLineAnswersWithoutRunningTheBody) {
   EXPECT_NE(out.find("Usage: wx42"), std::string::npos);
   EXPECT_EQ(run({"--frobnicate"}, body), 2);
   EXPECT_EQ(err, "wx42: unknown option '--frobnicate'\nTry 'wx42 --help' for the options.\n");
-  setenv("SDL_VIDEODRIVER", "none", 1);  // no window can open
-  EXPECT_EQ(run({"--display", "window"}, body), 1);
-  unsetenv("SDL_VIDEODRIVER");
+  {
+    Environment env;
+    env.set("DISPLAY", ":77");
+    env.set("SDL_VIDEODRIVER", "none");  // no window can open
+    EXPECT_EQ(run({"--display", "window"}, body), 1);
+  }
   EXPECT_EQ(err.rfind("wx42: window: ", 0), 0u) << err;
   EXPECT_FALSE(ran);
 }
@@ -296,6 +300,38 @@ TEST_F(ProgramTest, SettingsFromAFile) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err, "wx42: station directory " + missing + ": No such file or directory\n");
   EXPECT_FALSE(ran);
+}
+
+// What went wrong beside the program's work (the window that could not be,
+// what the body reports) is logged and, once the screen has closed, told on
+// standard error, where a user without a log sees it; a log on standard error
+// has told it already.
+struct NotingBody : ProgramBody {
+  void run(ProgramContext&) override {}
+  std::vector<std::string> closingNotes() const override { return {"web server not started: 127.0.0.1:80: taken"}; }
+};
+
+TEST_F(ProgramTest, WhatWentWrongBesideIsToldOnStandardErrorAtTheEnd) {
+  Environment env;
+  env.set("DISPLAY", nullptr);
+  env.set("WAYLAND_DISPLAY", nullptr);
+  NotingBody body;
+  EXPECT_EQ(run({"--display", "window"}, body), 0);
+  const std::string window =
+      "--display window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); showing nothing (headless) instead";
+  EXPECT_EQ(err, "wx42: " + window + "\nwx42: web server not started: 127.0.0.1:80: taken\n");
+  EXPECT_NE(read("log").find(window), std::string::npos);
+
+  // Headless without --log: the log is standard error, and says it once.
+  const ProgramInfo plain = info;
+  std::vector<std::string> args = {"wx42", "--display", "headless"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  CaptureStderr();
+  EXPECT_EQ(runProgram(static_cast<int>(args.size()), argv.data(), plain, body), 0);
+  const std::string logged = GetCapturedStderr();
+  EXPECT_EQ(logged.find("web server not started"), std::string::npos) << logged;
 }
 
 // A lost display is reported inside Xlib, where nothing may be thrown and from

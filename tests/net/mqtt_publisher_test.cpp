@@ -156,6 +156,7 @@ TEST_F(MqttPublisherTest, PeriodsOfABrokerGapArriveAfterwardsOnceInOrder) {
   std::this_thread::sleep_for(200ms);  // the acknowledgements are back
   EXPECT_EQ(subscriber_->payloads(kPrefix + "/period"), periods(1, 2));
 
+  EXPECT_EQ(publisher_->problem(), "");
   broker_->kill();
   subscriber_.reset();
   ASSERT_TRUE(eventually([&] {
@@ -163,10 +164,14 @@ TEST_F(MqttPublisherTest, PeriodsOfABrokerGapArriveAfterwardsOnceInOrder) {
   })) << logText();
   for (int n = 3; n <= 7; ++n) publisher_->publishPeriod(period(n));
   awaitFailedAttempt(logCount("mqtt: cannot connect to"));
+  // What stands in the way is there for the screen as long as it lasts.
+  EXPECT_EQ(publisher_->problem(),
+            "mqtt: cannot connect to 127.0.0.1:" + std::to_string(broker_->port()) + ": Connection refused");
   broker_->start();
   subscribe();
 
   ASSERT_TRUE(periodsArrived(5)) << logText();
+  EXPECT_EQ(publisher_->problem(), "");
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(subscriber_->payloads(kPrefix + "/period"), periods(3, 7));
   EXPECT_EQ(logCount("mqtt: connected to"), 2u) << logText();

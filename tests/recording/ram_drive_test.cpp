@@ -236,6 +236,33 @@ TEST_F(RamDriveTest, AFailedCopyIsShownAndTriedAgainAfterTheNextLine) {
   EXPECT_EQ(console.cell(3, 8).fg, 14);
 }
 
+// The notice row tells what is wrong on the network while the files have
+// nothing to tell; the files' word comes first, and a row taken back is
+// blanked once.
+TEST_F(RamDriveTest, TheNoticeRowShowsTheNetworksWordWhileTheFilesHaveNone) {
+  console.graphicsScreen();
+  const std::string web = "web server not started: 127.0.0.1:80: Address already in use";
+  const auto row = [&] { return console.rowText(3).substr(7, 72); };
+  showRecordingNotice(console, recording, web);
+  EXPECT_EQ(row(), web + std::string(72 - web.size(), ' '));
+  EXPECT_EQ(console.cell(3, 8).fg, 14);
+  recording.notice = "copy failed, will retry: disk full";
+  recording.noticeChanged = true;
+  showRecordingNotice(console, recording, web);
+  EXPECT_EQ(row().substr(0, 35), "copy failed, will retry: disk full ");
+  recording.notice.clear();
+  recording.noticeChanged = true;
+  showRecordingNotice(console, recording, web);
+  EXPECT_EQ(row().substr(0, web.size()), web);
+  // The network well again: blanked once, then left alone.
+  showRecordingNotice(console, recording, "");
+  EXPECT_EQ(row(), std::string(72, ' '));
+  console.locate(3, 8);
+  console.print("chart");
+  showRecordingNotice(console, recording, "");
+  EXPECT_EQ(row().substr(0, 5), "chart");
+}
+
 // The last copy fails: the program ends saying so, and the RAM-drive file and
 // its note stay, so the next start recovers every line.
 TEST_F(RamDriveTest, AFailedLastCopyLeavesTheLinesForTheNextStart) {
