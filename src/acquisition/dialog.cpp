@@ -2,6 +2,7 @@
 // and column, with the station files read between the first three and the rest.
 #include "acquisition/dialog.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <string>
@@ -13,6 +14,7 @@
 #include "config/station.h"
 #include "display/geometry.h"
 #include "os/files.h"
+#include "recording/ram_drive.h"
 #include "screen/line_input.h"
 
 namespace wx {
@@ -211,6 +213,24 @@ void runSetupDialog(Platform& p, RunRecord& run) {
   console.locate(15, 2);
   printLine(console, "Ramdrive-Zwischenspeicherung j/n    ");
   s.useRamDrive = withDefault(askAt(p, 16, 2, kPromptRamDrive), "j") == "j";
+  // How soon a line is safe on the disk, beside the answer: with the RAM drive
+  // a power cut loses what waited for the next copy.
+  if (recordingOn(s)) {
+    std::string when = "jede Zeile sofort auf Platte";
+    if (s.useRamDrive) {
+      std::string interval = copyIntervalText(s.averagingCount);
+      for (char& c : interval) c = c == '.' ? ',' : c;
+      when = "auf Platte alle " + std::to_string(static_cast<int>(kSafetyCopyInterval)) + " Perioden" +
+             (interval.empty() ? "" : " (" + interval + ")");
+    }
+    // Behind the answer, within the row.
+    const std::size_t answerEnd = console.rowText(16).find_last_not_of(' ') + 1;
+    const std::size_t column = std::max<std::size_t>(44, answerEnd + 2);
+    if (column <= Console::kColumns) {
+      console.locate(16, static_cast<float>(column));
+      console.print(when.substr(0, Console::kColumns + 1 - column));
+    }
+  }
 
   console.locate(17, 2);
   console.setColour(kWhite);

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "base/errors.h"
@@ -39,6 +41,22 @@ void copyToDataFile(RecordingState& recording) {
 }
 
 }  // namespace
+
+std::string copyIntervalText(float averagingCount) {
+  const double minutes = static_cast<double>(kSafetyCopyInterval) * averagingCount / 120;
+  if (!(minutes > 0) || !std::isfinite(minutes)) return {};
+  char text[32];
+  if (minutes < 1) return "< 1 min";
+  if (minutes < 60) {
+    std::snprintf(text, sizeof text, "%.0f min", std::floor(minutes));
+  } else {
+    std::snprintf(text, sizeof text, "%.1f", minutes / 60);
+    std::string hours = text;
+    if (hours.size() > 2 && hours.substr(hours.size() - 2) == ".0") hours.resize(hours.size() - 2);
+    return hours + " h";
+  }
+  return text;
+}
 
 bool ramDriveFileIntact(const RunFiles& f) { return f.ram.stillAtPath() && f.ram.size() == f.ramSize; }
 

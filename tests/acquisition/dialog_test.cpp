@@ -292,6 +292,33 @@ TEST_F(SetupDialog, AnemometerLabels) {
   }
 }
 
+// Beside the RAM-drive answer: how often the lines reach the disk, so that
+// nobody learns it from a power cut.
+TEST_F(SetupDialog, TheRamDriveAnswerSaysHowOftenLinesReachTheDisk) {
+  struct Case {
+    Answers answers;
+    std::string shown;  // row 16 from column 41: the answer, then the word
+  };
+  const std::vector<Case> cases = {
+      {Answers{}, "   auf Platte alle 360 Perioden (24 h)"},
+      {Answers{.minutes = "1", .ramDrive = "j"}, "j  auf Platte alle 360 Perioden (6 h)"},
+      {Answers{.minutes = "0.25"}, "   auf Platte alle 360 Perioden (1,5 h)"},
+      {Answers{.minutes = "0.05"}, "   auf Platte alle 360 Perioden (18 min)"},
+      {Answers{.ramDrive = "n"}, "n  jede Zeile sofort auf Platte"},
+      {Answers{.ramDrive = "jjjjjj"}, "jjjjjj jede Zeile sofort auf Platte"},  // typed: not "j", so no RAM drive
+      {Answers{.dataFile = "n"}, ""},  // nothing is recorded
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    test::FakePlatform f;
+    runAlone(f, c.answers);
+    const std::string row = f.console.rowText(16);
+    EXPECT_EQ(row.substr(40), c.shown + std::string(40 - c.shown.size(), ' '));
+    EXPECT_EQ(row.substr(1, 39), "bei N Sicherheitsspeicherung     (j)  :");
+    EXPECT_EQ(f.console.rowText(17).substr(1, 39), "Telemetrie (t) oder Kabel (k)    (t)  :");
+  }
+}
+
 TEST_F(SetupDialog, NoWindSpeedShowsNoAnemometerOptions) {
   run(Answers{.windSpeed = "n"});
   EXPECT_EQ(textAt(10, 53, 26), std::string(26, ' '));

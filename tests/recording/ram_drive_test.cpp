@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <limits>
 
 #include "base/errors.h"
 #include "recording/temp_dir.h"
@@ -108,6 +109,14 @@ TEST_F(RamDriveTest, EachCopyIsLoggedWithItsCountOfLines) {
   const std::string logged = contentOf("events.log");
   EXPECT_NE(logged.find(" copied 1 line to 96042314.dat\n"), std::string::npos) << logged;
   EXPECT_NE(logged.find(" copied 2 lines to 96042314.dat\n"), std::string::npos) << logged;
+}
+
+TEST(CopyInterval, HowLongLinesWaitForTheAutomaticCopy) {
+  const std::vector<std::pair<float, std::string>> cases = {
+      {480, "24 h"}, {120, "6 h"}, {240, "12 h"}, {30, "1.5 h"}, {6, "18 min"}, {1, "3 min"},
+      {0.1f, "< 1 min"}, {0, ""}, {-480, ""}, {std::numeric_limits<float>::infinity(), ""},
+  };
+  for (const auto& [count, text] : cases) EXPECT_EQ(copyIntervalText(count), text) << count;
 }
 
 TEST_F(RamDriveTest, AutomaticCopyAtThe360thCallCountingTheStartUpValueSet) {
