@@ -80,8 +80,9 @@ std::int64_t lineEpochSeconds(const DataLine& line) {
   return static_cast<std::int64_t>(std::mktime(&tm));
 }
 
-std::string csvCell(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+std::string csvCell(std::string_view text, const CsvStyle& style) {
+  const char special[] = {style.separator, '"', '\r', '\n', 0};
+  if (text.find_first_of(special) == std::string_view::npos) return std::string(text);
   std::string out = "\"";
   for (char c : text) {
     if (c == '"') out += '"';
@@ -109,16 +110,25 @@ std::string jsonString(std::string_view text) {
   return out + "\"";
 }
 
-std::string csvHeader(const std::vector<std::string>& channels) {
+std::string csvHeader(const std::vector<std::string>& channels, const CsvStyle& style) {
   std::string row = "time";
-  for (const std::string& name : channels) row += "," + csvCell(name);
-  return row + ",wind_speed\n";
+  for (const std::string& name : channels) row += style.separator + csvCell(name, style);
+  return row + style.separator + "wind_speed" + style.lineEnd;
 }
 
-std::string csvRow(const DataLine& line) {
+std::string csvRow(const DataLine& line, const CsvStyle& style) {
+  // A value as the line has it, its point as the style writes it.
+  const auto cell = [&](const std::string& value) {
+    if (noValue(value)) return std::string();
+    std::string text = value;
+    for (char& c : text) {
+      if (c == '.') c = style.decimal;
+    }
+    return text;
+  };
   std::string row = isoLocalTime(line);
-  for (const std::string& value : line.channels) row += "," + (noValue(value) ? std::string() : value);
-  return row + "," + (noValue(line.windSpeed) ? std::string() : line.windSpeed) + "\n";
+  for (const std::string& value : line.channels) row += style.separator + cell(value);
+  return row + style.separator + cell(line.windSpeed) + style.lineEnd;
 }
 
 std::string jsonRow(const DataLine& line, const std::vector<std::string>& channels) {
@@ -139,8 +149,11 @@ std::size_t exportData(std::string_view content, const std::optional<std::vector
     ++bad;
     malformed(number, why);
   };
+  const bool csv = format != ExportFormat::JsonLines;
+  const CsvStyle& style = format == ExportFormat::CsvExcel ? kExcelCsv : kPlainCsv;
+  if (format == ExportFormat::CsvExcel) out << kUtf8ByteOrderMark;
   auto header = [&] {
-    if (format == ExportFormat::Csv) out << csvHeader(*names);
+    if (csv) out << csvHeader(*names, style);
   };
   if (names) header();
 
@@ -171,7 +184,7 @@ std::size_t exportData(std::string_view content, const std::optional<std::vector
       names = numberedColumns(line.channels.size());
       header();
     }
-    out << (format == ExportFormat::Csv ? csvRow(line) : jsonRow(line, *names));
+    out << (csv ? csvRow(line, style) : jsonRow(line, *names));
   }
   if (!names) {
     names.emplace();
