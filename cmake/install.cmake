@@ -21,6 +21,9 @@ install(FILES
           ${CMAKE_SOURCE_DIR}/station/lux.tab
         DESTINATION ${CMAKE_INSTALL_DATADIR}/wx42/station)
 
+# What a user reads first, and who may do what with the programs.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/dist/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # An example only: a rule in a udev directory would act on every machine the
 # package lands on, and its vendor and product are placeholders anyway.
 install(FILES ${CMAKE_SOURCE_DIR}/dist/99-wx42-receiver.rules DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
@@ -57,7 +60,9 @@ sysconfdir=${CMAKE_INSTALL_FULL_SYSCONFDIR}
 ")
 
 if(WX_TESTS)
-  # The install into a scratch directory, checked (ctest -L install).
+  # The install into a scratch directory, and the .deb built, installed into a
+  # scratch root and removed again, checked (ctest -L install).
   add_test(NAME install_check COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-install ${CMAKE_BINARY_DIR})
-  set_tests_properties(install_check PROPERTIES LABELS install TIMEOUT 120)
+  add_test(NAME package_check COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-package ${CMAKE_BINARY_DIR})
+  set_tests_properties(install_check package_check PROPERTIES LABELS install TIMEOUT 300)
 endif()
