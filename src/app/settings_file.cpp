@@ -111,6 +111,12 @@ SettingsFile parseSettings(const std::string& name, std::string_view content, co
     }
     const auto [earlier, fresh] = seen.emplace(line.key, n);
     if (!fresh) refuse(line.key + " is given twice (first on line " + std::to_string(earlier->second) + ")");
+    // A control character is a slip of the editor: no value or path holds one.
+    for (char c : line.value) {
+      if (static_cast<unsigned char>(c) < 32 || c == 127) {
+        refuse(line.key + ": " + quotedItem(line.value) + " holds a control character");
+      }
+    }
 
     if (question) {
       SettingsFile::Answer answer{question->key, "", n};

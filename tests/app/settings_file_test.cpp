@@ -97,6 +97,7 @@ TEST(SettingsFile, EveryLineThatIsNotWhatItSeemsIsRefusedWithFileLineAndWhatIsTa
       {"data_file = \xE2\x82\xAC.dat\n",  // the euro sign: no such character on the screen
        "garden.conf: line 1: data_file: \"\xE2\x82\xAC.dat\" is not a file name"},
       {"http = 80x\n", "garden.conf: line 1: http: '80x' is not a port from 1 to 65535"},
+      {"log = a\rb\n", R"(garden.conf: line 1: log: "a\x0Db" holds a control character)"},
       {"display = sdl\n", "garden.conf: line 1: display: 'sdl' is not window, terminal or headless"},
       {"mqtt_discovery = 1\n",
        "garden.conf: line 1: mqtt_discovery: '1' is not yes or no (also j, n, ja, nein, y; in any case)"},
