@@ -51,7 +51,9 @@ void endOfPeriodOutput(RunRecord& r, Platform& p, NetworkOutput* network) {
   countPoorReception(table, shown);
   std::string networkNotice;
   if (network) {
-    for (const std::string& problem : network->problems()) networkNotice += (networkNotice.empty() ? "" : "; ") + problem;
+    for (const std::string& problem : network->problems()) {
+      networkNotice += (networkNotice.empty() ? "" : "; ") + problem;
+    }
   }
   showRecordingNotice(p.console, r.recording, networkNotice);
   if (network) {

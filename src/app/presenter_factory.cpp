@@ -37,8 +37,8 @@ std::unique_ptr<Presenter> choosePresenter(const PlatformOptions& options, const
   } else if (display == "window" && !displayAvailable()) {
     display = withoutWindow();
     if (notice) {
-      *notice = "--display window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); showing " +
-                (display == "terminal" ? std::string("the screen in the terminal") : std::string("nothing (headless)")) +
+      const std::string instead = display == "terminal" ? "the screen in the terminal" : "nothing (headless)";
+      *notice = "--display window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); showing " + instead +
                 " instead";
     }
   }
