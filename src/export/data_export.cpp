@@ -7,12 +7,6 @@
 namespace wx {
 namespace {
 
-std::string trimmed(const std::string& s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 std::vector<std::string> numberedColumns(std::size_t count) {
   std::vector<std::string> names;
   for (std::size_t c = 1; c <= count; ++c) names.push_back("channel" + std::to_string(c));
@@ -32,6 +26,12 @@ bool jsonNull(const std::string& value) {
 }
 
 }  // namespace
+
+std::string trimmed(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
 
 std::vector<std::string> channelColumns(const ChannelTable& channels) {
   std::vector<std::string> names;

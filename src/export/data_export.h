@@ -18,6 +18,9 @@ namespace wx {
 
 enum class ExportFormat { Csv, JsonLines };
 
+// text without the blanks before and after it, as the configuration pads names.
+std::string trimmed(const std::string& text);
+
 // The channels' column names, in UTF-8: "Luft [°C]" from the configuration's
 // name and unit, "channel3" for a channel without a name. A name that comes
 // twice gets " (channel N)" so that every column stays its own.
