@@ -6,7 +6,7 @@
 #include <array>
 
 #include "acquisition/acquisition_cycle.h"
-#include "acquisition/wiring.h"
+#include "wx42/wiring.h"
 #include "support/fakes.h"
 
 namespace {

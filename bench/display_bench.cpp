@@ -8,6 +8,7 @@
 
 #include "display/charts.h"
 #include "display/hour_marks.h"
+#include "display/value_table.h"
 #include "present/snapshot.h"
 #include "support/fakes.h"
 
@@ -37,16 +38,15 @@ struct FullChart {
                      .parameters = parameters,
                      .settings = settings,
                      .measurement = measurement,
-                     .valueTable = {.console = console,
-                                    .clock = clock,
-                                    .settings = settings,
-                                    .channels = channels,
-                                    .parameters = parameters,
-                                    .measurement = measurement,
-                                    .counters = counters,
-                                    .pressure = pressure,
-                                    .periodCount = periodCount,
-                                    .poorReceptionPeriods = poorReceptionPeriods}};
+                     // As the program repaints: the values closed as they stand, then shown.
+                     .repaintPeriodValues = [this] {
+                       showValueTable(console,
+                                      closePeriod({settings, channels, parameters, measurement, counters, pressure,
+                                                   periodCount, poorReceptionPeriods},
+                                                  clock.read()),
+                                      channels, settings);
+                       showPoorReceptionCount(console, poorReceptionPeriods);
+                     }};
 
   FullChart() {
     settings.averagingCount = 120;

@@ -32,7 +32,7 @@ BENCHMARK(BM_ScreenSharePoll)->Arg(0)->Arg(1);
 void BM_HttpCurrentJson(benchmark::State& state) {
   wx::LiveData data;
   data.startRun({});
-  data.addPeriod({0, "06-01-2026  11:59:30   15.0  950.0"},
+  data.addPeriod({0, {"2026-06-01T11:59:30+02:00", {"15.0", "950.0"}, "-99.9"}},
                  std::string(700, ' ') + "{}");  // about the size of a station's period
   const wx::EventLog log;
   wx::HttpServer server(wx::HttpSettings{.address = "127.0.0.1", .port = 0}, data, log);

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "acquisition/dialog.h"
-#include "acquisition/network_report.h"
-#include "acquisition/wiring.h"
+#include "net/network.h"
+#include "wx42/wiring.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -64,11 +64,13 @@ void BM_EndOfPeriodOutput(benchmark::State& state) {
   }
   const wx::EventLog log;
   std::unique_ptr<wx::NetworkOutput> network;
+  wx::PeriodConsumers consumers;
   if (state.range(0) >= 1) {
     network = std::make_unique<wx::NetworkOutput>(net, log);
-    network->startRun(wx::reportChannels(channels, settings), "bench.cfg");
+    consumers.add(*network);
+    consumers.runStarted({settings, channels, run.parameters});
   }
-  const wx::PeriodOperations ops = wx::makePeriodOperations(fake.platform, network.get());
+  const wx::PeriodOperations ops = wx::makePeriodOperations(fake.platform, consumers);
 
   for (auto _ : state) {
     // A new run now and then, so the file stays small.

@@ -5,11 +5,12 @@
 
 #include "acquisition/dialog.h"
 #include "acquisition/serial_link.h"
-#include "processing/averaging.h"
 #include "display/geometry.h"
+#include "display/status_row.h"
+#include "display/value_table.h"
+#include "processing/averaging.h"
 #include "processing/conversion.h"
 #include "recording/ram_drive.h"
-#include "text/number_format.h"
 
 namespace wx {
 namespace {
@@ -19,8 +20,6 @@ constexpr int kTestedPositions = 11;  // 12-14 carry nothing the station checks
 constexpr float kAutomaticRaiseAfter = 49;
 constexpr float kToleranceAlarm = 200;
 
-const char* const kAutomaticRaise = "    automatische Erh\x94hung der Fehlertoleranz         ";
-
 enum class KeyResult { Continue, Restart };
 
 // What one call of acquirePeriod keeps for itself.
@@ -29,12 +28,6 @@ struct CallState {
   bool resynchronise = false;
   std::optional<std::uint8_t> heldByte;
 };
-
-void showAveragingTime(Console& console, float averagingCount) {
-  console.setColour(15);
-  console.locate(57, 61);
-  console.print(formatPicture(averagingCount / 120.0f, "#.##"));
-}
 
 // The operator keys; compared exactly, so upper case and extended keys do nothing.
 KeyResult actOnKey(std::uint8_t key, RunRecord& run, Platform& p, const AcquisitionOperations& ops) {
@@ -94,12 +87,12 @@ KeyResult actOnKey(std::uint8_t key, RunRecord& run, Platform& p, const Acquisit
     case '2':
       tone();
       s.averagingCount = s.averagingCount / 2;
-      showAveragingTime(p.console, s.averagingCount);
+      showAveragingTime(p.console, s.averagingCount / 120.0f);
       break;
     case '4':
       tone();
       s.averagingCount = s.averagingCount * 2;
-      showAveragingTime(p.console, s.averagingCount);
+      showAveragingTime(p.console, s.averagingCount / 120.0f);
       break;
     default:
       break;
@@ -122,12 +115,7 @@ void rejectImplausible(CallState& call, RunRecord& run, Platform& p) {
   call.jumpCount += 1;
   if (call.jumpCount > kAutomaticRaiseAfter) {
     tol.current += 10;
-    p.console.setColour(12);
-    p.console.locate(1, 8);
-    p.console.print(kAutomaticRaise);
-    p.console.setColour(13);
-    p.console.locate(1, 76);
-    p.console.print(formatPicture(tol.current, "###"));
+    showToleranceRaised(p.console, tol.current);
     // Only a raise that lands exactly on the alarm value sounds it; "+" can pass it silently.
     if (tol.current == kToleranceAlarm) {
       tol.toleranceAlarmRaised = 1;
@@ -165,29 +153,16 @@ void showAcceptedSet(RunRecord& run, Platform& p, const AcquisitionOperations& o
       ops.clearWindDisplay(run);
     }
   }
+  // The line alternates white and blue with every accepted value set.
   s.valueLineColour = s.valueLineColour > 15 ? 1 : 15;
-  con.setColour(s.valueLineColour);
+  const float colour = s.valueLineColour;
   s.valueLineColour += 14;
-  for (int ch = 1; ch <= run.channels.channelCount; ++ch) {
-    con.locate(1, static_cast<float>(6 * ch + 2));
-    con.print(formatPicture(m.channelValue[ch], "####.#"));
-  }
-  con.print("   ");
-  con.print(formatFree(m.currentSet[11]));
-
-  con.setColour(13);
-  con.locate(1, 76);
-  con.print(formatPicture(run.tolerance.current, "###"));
-  con.locate(1, 75);
-  con.print(" ");
-  con.locate(1, 10);
-  con.print(m.lowVoltageMessage);
+  showLiveValues(con, colour, m.channelValue, run.channels.channelCount, m.currentSet[11]);
+  showSetStatus(con, run.tolerance.current, m.lowVoltageMessage);
   m.lowVoltageMessage.clear();
 
   if (c.setsTotal > 1 && s.averagingCount > 1) {
-    const float top = kProgressBottom - kProgressBottom * c.setsInPeriod / (s.averagingCount - 1);
-    con.line(0, kProgressBottom, 0, top, 15);
-    con.line(1, kProgressBottom, 1, top, 15);
+    drawProgress(con, kProgressBottom - kProgressBottom * c.setsInPeriod / (s.averagingCount - 1));
   }
 }
 
@@ -207,7 +182,7 @@ void generateTestPosition(ValueSet& set, int position, Random& random) {
   set[position] = std::floor(random.next() * kRanges[position][0]) + kRanges[position][1];
 }
 
-bool acquirePeriod(RunRecord& run, Platform& p, const AcquisitionOperations& ops, TestPace* pace) {
+bool acquirePeriod(RunRecord& run, Platform& p, const AcquisitionOperations& ops, Pace* pace) {
   AcquisitionCounters& c = run.counters;
   SessionSettings& s = run.settings;
   MeasurementState& m = run.measurement;
@@ -258,10 +233,7 @@ bool acquirePeriod(RunRecord& run, Platform& p, const AcquisitionOperations& ops
 
   const float endTime = p.clock.secondsSinceMidnight();
   finishPeriod(startTime, endTime, m, run.channels, run.parameters, s);
-  if (c.setsTotal > 1) {
-    p.console.line(0, kProgressBottom, 0, 0, 0);
-    p.console.line(1, kProgressBottom, 1, 0, 0);
-  }
+  if (c.setsTotal > 1) eraseProgress(p.console);
   if (countAcquisitionCall(c, s)) ops.safetyCopy(run);
   return false;
 }

@@ -6,7 +6,7 @@
 
 #include "acquisition/operations.h"
 #include "acquisition/run_record.h"
-#include "acquisition/test_pace.h"
+#include "os/pace.h"
 #include "app/platform.h"
 
 namespace wx {
@@ -15,7 +15,7 @@ namespace wx {
 // set; a test run's value sets keep to pace when one is given. Returns true when
 // the restart key "n" ended the call early.
 bool acquirePeriod(RunRecord& run, Platform& platform, const AcquisitionOperations& operations,
-                   TestPace* pace = nullptr);
+                   Pace* pace = nullptr);
 
 // The test-data generator for one position: 1-8 are drawn or fixed, 9-14 keep
 // their value.

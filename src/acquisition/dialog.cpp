@@ -9,13 +9,12 @@
 #include <string_view>
 
 #include "acquisition/setup_questions.h"
-#include "base/errors.h"
+#include "app/program.h"  // PlatformError
 #include "config/calibration.h"
 #include "config/station.h"
 #include "display/geometry.h"
 #include "os/files.h"
 #include "recording/ram_drive.h"
-#include "screen/line_input.h"
 
 namespace wx {
 namespace {

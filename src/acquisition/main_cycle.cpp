@@ -4,12 +4,9 @@
 #include <vector>
 
 #include "acquisition/dialog.h"
-#include "acquisition/network_report.h"
 #include "acquisition/reception_test.h"
 #include "acquisition/serial_link.h"
-#include "base/errors.h"
 #include "recording/ram_drive.h"
-#include "text/number_format.h"
 
 namespace wx {
 namespace {
@@ -26,13 +23,7 @@ void restartPrompt(Platform& p) {
   p.answers.read(p.console, "NEUSTART ENTER");  // whatever is typed is ignored
 }
 
-// A number for the log, without the blanks of its picture.
-std::string number(float value) {
-  std::string text = formatFree(value);
-  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
+std::string number(float value) { return EventLog::number(value); }
 
 // After the dialog, before anything is received: the run's files, and what
 // their start had to do told on the screen and in the log.
@@ -104,7 +95,7 @@ void runOneRun(RunRecord& run, Platform& p, const PeriodOperations& periodOps,
   closePort(p.serial);
   runSetupDialog(p, run);
   startRunRecording(run, services, afterRestart);
-  if (services.network) services.network->startRun(reportChannels(run.channels, run.settings), run.settings.configFileName);
+  services.consumers.runStarted({run.settings, run.channels, run.parameters});
   if (!run.settings.testRun) receptionTest(run, p, services);
 
   // The start-up value set only places the chart scales: one set, not a period.

@@ -10,11 +10,11 @@
 #include "acquisition/acquisition_cycle.h"
 #include "acquisition/operations.h"
 #include "acquisition/run_record.h"
-#include "acquisition/test_pace.h"
+#include "os/pace.h"
 #include "app/platform.h"
 #include "app/program.h"
-#include "net/network.h"
 #include "os/event_log.h"
+#include "processing/period_consumer.h"
 #include "recording/data_file.h"
 
 namespace wx {
@@ -25,8 +25,8 @@ struct RunServices {
   const std::array<std::string, 4>& comPaths;  // the devices behind COM1-3, named in the log
   const EventLog& log;
   Snapshots& snapshots;  // taken after every period
-  TestPace& pace;        // of a test run's value sets
-  NetworkOutput* network = nullptr;  // told of every run's channels; null when off
+  Pace& pace;        // of a test run's value sets
+  PeriodConsumer& consumers;  // told of every run after its dialog
 };
 
 // One period after acquisition: counts, hour mark, charts, output, tendency,

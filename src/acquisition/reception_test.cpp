@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "acquisition/serial_link.h"
-#include "base/errors.h"
-#include "text/number_format.h"
+#include "app/program.h"
+#include "display/status_row.h"
 
 namespace wx {
 namespace {
@@ -24,15 +24,7 @@ float runReceptionTest(Platform& platform, RunRecord& run) {
   SerialPort& port = platform.serial;
   ValueSet& set = run.measurement.currentSet;
 
-  console.clear();
-  console.locate(10, 20);
-  console.print("Synchronisation der Schnittstelle");
-  console.locate(10, 10);
-  console.print("             Empfangstest und Synchronisation der Eingangsdaten");
-  console.locate(13, 10);
-  console.setColour(0, 12);
-  console.print("kein Empfangssignal vorhanden, wenn nichts kommt, muss Prog. abgebrochen werden!");
-  console.setColour(15, 0);
+  showReceptionTestScreen(console);
 
   float attempt = 0;
   std::array<float, 9> previous{};
@@ -42,9 +34,7 @@ float runReceptionTest(Platform& platform, RunRecord& run) {
     openPort(port, run.settings);
     do {
       attempt += 1;
-      console.locate(11, 20);
-      console.print(formatFree(attempt) + ". Wertesatz ");
-      console.newLine();
+      showReceptionAttempt(console, attempt);
 
       for (int i = 1; i <= 14; ++i) {
         readPortByte(port, run.settings, held);
@@ -52,18 +42,15 @@ float runReceptionTest(Platform& platform, RunRecord& run) {
       }
 
       // Only the channels count; positions 9-14 are read but not compared.
-      console.locate(13, 20);
+      showReceptionSet(console, set);
       for (std::size_t i = 1; i <= 8; ++i) {
-        console.print(formatFree(set[i]));
         if (attempt >= 2 && std::fabs(set[i] - previous[i]) > kAgreement) mismatch = true;
         previous[i] = set[i];
       }
     } while (attempt == 1);  // the second set follows without a re-open
 
     if (attempt == kGiveUpAt) {
-      console.locate(11, 20);
-      console.setColour(0, 12);
-      console.print("         Schlechter Empfang, Abbruch bel. Taste");
+      showBadReception(console);
       alarmSiren(console, platform.keyboard, platform.tones, platform.clock, run.tolerance);
       // Reception failed: the program ends without acquiring, with a failure status
       // (so that a service manager starts it again) and a reason for whoever

@@ -3,7 +3,8 @@
 // next byte to arrive is taken as position 1.
 #include "acquisition/serial_link.h"
 
-#include "base/errors.h"
+#include "app/program.h"
+#include "display/status_row.h"
 
 namespace wx {
 
@@ -46,21 +47,14 @@ void rejectValueSet(SerialPort& port, SessionSettings& settings, AcquisitionCoun
   reopenPort(port, settings);
   settings.rejectMarkColour += 2;
   // The very first value set of a run has nothing on screen to mark yet.
-  if (counters.setsTotal > 1) {
-    console.locate(1, 75);
-    console.setColour(settings.rejectMarkColour);
-    console.print("F");
-    console.newLine();
-  }
+  if (counters.setsTotal > 1) showRejectMark(console, settings.rejectMarkColour);
   if (settings.rejectMarkColour == 12) settings.rejectMarkColour = 8;
   counters.setsInPeriod += 1;
   counters.rejectedInPeriod += 1;
 }
 
 void alarmSiren(Console& console, Keyboard& keyboard, Tones& tones, Clock& clock, const ErrorTolerance& tolerance) {
-  console.locate(1, 9);
-  console.setColour(13);
-  if (tolerance.toleranceAlarmRaised != 0) console.print("Fehlertoleranz >= 200, bel. Taste weiter");
+  showSirenMessage(console, tolerance.toleranceAlarmRaised != 0);
   const double start = clock.elapsedSeconds();
   for (;;) {
     for (int k = 1; k <= 50; ++k) {

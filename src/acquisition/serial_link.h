@@ -7,12 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "app/platform.h"
 #include "config/session.h"
-#include "os/clock.h"
-#include "os/serial_port.h"
-#include "os/tones.h"
-#include "screen/console.h"
-#include "screen/keyboard.h"
 
 namespace wx {
 

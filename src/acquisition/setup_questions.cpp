@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "text/number_text.h"
 
 namespace wx {
 namespace {
@@ -43,14 +42,14 @@ std::optional<std::string> config(std::string_view v) {
 
 // Up to a day: a longer period would end after the user has given up on it.
 std::optional<std::string> minutes(std::string_view v) {
-  const std::optional<float> n = parseNumberText(v);
+  const std::optional<float> n = numberAnswer(v);
   if (!n || !(*n > 0 && *n <= 1440)) return std::nullopt;
   return std::string(v);
 }
 
 // 0 is the dialog's empty answer, the default 460.
 std::optional<std::string> height(std::string_view v) {
-  const std::optional<float> n = parseNumberText(v);
+  const std::optional<float> n = numberAnswer(v);
   if (!n || *n == 0) return std::nullopt;
   return std::string(v);
 }

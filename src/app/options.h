@@ -34,6 +34,7 @@ struct PlatformOptions {
   int mqttPort = 1883;
   std::string mqttTopic;                  // empty: wx42/<configuration name>
   bool mqttDiscovery = false;             // Home Assistant discovery messages
+  std::string periodJsonPath;             // every period appended as a line of JSON; empty: none
 };
 
 }  // namespace wx

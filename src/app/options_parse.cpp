@@ -2,14 +2,15 @@
 // --help text read.
 #include "app/options_parse.h"
 
-#include <charconv>
-#include <cmath>
+#include <arpa/inet.h>
+
 #include <cstdint>
-#include <ctime>
 #include <limits>
 #include <optional>
 
-#include <arpa/inet.h>
+#include "os/local_time.h"
+#include "text/date_time_text.h"
+#include "text/number_text.h"
 
 namespace wx {
 namespace {
@@ -36,61 +37,36 @@ std::string path(const std::string& option, const std::string& value) {
   return value;
 }
 
-std::uint64_t wholeNumber(const std::string& option, const std::string& value, std::uint64_t lo, std::uint64_t hi,
+std::uint64_t wholeNumber(const std::string& option, const std::string& value, std::int64_t lo, std::int64_t hi,
                           const char* expected) {
-  std::uint64_t n = 0;
-  const char* end = value.data() + value.size();
-  auto [p, ec] = std::from_chars(value.data(), end, n);
-  if (value.empty() || ec != std::errc() || p != end || n < lo || n > hi) badValue(option, value, expected);
-  return n;
+  const std::optional<std::int64_t> n = parseWholeNumber(value, lo, hi);
+  if (!n) badValue(option, value, expected);
+  return static_cast<std::uint64_t>(*n);
 }
 
 float number(const std::string& option, const std::string& value, bool zeroAllowed, const char* expected) {
-  float f = 0;
-  const char* end = value.data() + value.size();
-  auto [p, ec] = std::from_chars(value.data(), end, f);
-  if (value.empty() || ec != std::errc() || p != end || !std::isfinite(f) || f < 0 || (!zeroAllowed && f == 0)) {
-    badValue(option, value, expected);
-  }
-  return f;
+  const std::optional<float> f = parseNumberText(value);
+  if (!f || *f < 0 || (!zeroAllowed && *f == 0)) badValue(option, value, expected);
+  return *f;
 }
 
 // "YYYY-MM-DDTHH:MM:SS" in local time. Strict: a date or time that the
 // calendar would shift (February 30, 24:00, an hour skipped for summer time)
 // is refused rather than moved, so a test starts where it says.
 std::int64_t localTime(const std::string& option, const std::string& value) {
-  const char* const expected = "a local time YYYY-MM-DDTHH:MM:SS (e.g. 2026-06-01T11:59:30)";
-  static const char kPattern[] = "dddd-dd-ddTdd:dd:dd";
-  if (value.size() != sizeof kPattern - 1) badValue(option, value, expected);
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const bool digit = value[i] >= '0' && value[i] <= '9';
-    if (kPattern[i] == 'd' ? !digit : value[i] != kPattern[i]) badValue(option, value, expected);
-  }
-  auto field = [&](std::size_t at, std::size_t length) { return std::stoi(value.substr(at, length)); };
-  std::tm tm{};
-  tm.tm_year = field(0, 4) - 1900;
-  tm.tm_mon = field(5, 2) - 1;
-  tm.tm_mday = field(8, 2);
-  tm.tm_hour = field(11, 2);
-  tm.tm_min = field(14, 2);
-  tm.tm_sec = field(17, 2);
-  tm.tm_isdst = -1;
-  std::tm back = tm;
-  const std::time_t t = std::mktime(&back);
-  if (t == static_cast<std::time_t>(-1) || back.tm_year != tm.tm_year || back.tm_mon != tm.tm_mon ||
-      back.tm_mday != tm.tm_mday || back.tm_hour != tm.tm_hour || back.tm_min != tm.tm_min ||
-      back.tm_sec != tm.tm_sec || tm.tm_year < 70) {
+  if (!hasLayout(value, kIsoPattern)) badValue(option, value, "a local time YYYY-MM-DDTHH:MM:SS (e.g. 2026-06-01T11:59:30)");
+  const std::optional<LocalDateTime> t = readDateTime(value, kIsoPattern);
+  const std::optional<ZonedInstant> instant = t ? fromLocalTime(*t) : std::nullopt;
+  if (!instant || t->year < 1970 || !existsLocally(*t)) {
     badValue(option, value, "a local time that exists on or after 1970-01-01");
   }
-  return static_cast<std::int64_t>(t);
+  return instant->epochSeconds;
 }
 
 int port(const std::string& option, const std::string& value, const std::string& whole) {
-  std::uint16_t n = 0;
-  const char* end = value.data() + value.size();
-  auto [p, ec] = std::from_chars(value.data(), end, n);
-  if (value.empty() || ec != std::errc() || p != end || n == 0) badValue(option, whole, "a port from 1 to 65535");
-  return n;
+  const std::optional<std::int64_t> n = parseWholeNumber(value, 1, 65535);
+  if (!n) badValue(option, whole, "a port from 1 to 65535");
+  return static_cast<int>(*n);
 }
 
 // "[ADDR:]PORT". The address is a numeric IPv4 or IPv6 address ("[::1]:8080"),
@@ -201,6 +177,8 @@ const OptionRule kOptions[] = {
      setMqttTopic},
     {"--mqtt-discovery", true, nullptr, "announce the channels for Home Assistant's MQTT discovery",
      [](PlatformOptions& o, const std::string&, const std::string&) { o.mqttDiscovery = true; }},
+    {"--period-json", true, "FILE", "append every period to FILE as one line of JSON, as the web and MQTT send it",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.periodJsonPath = path(option, v); }},
     {"--help", false, nullptr, "show this help and end (also -h)", nullptr, false},
     {"--version", false, nullptr, "show the version and end", nullptr, false},
 };

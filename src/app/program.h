@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/platform.h"
 #include "app/setup_questions.h"
+#include "base/errors.h"  // the ways a program ends
 #include "os/event_log.h"
 #include "present/presenter.h"
 #include "screen/console.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "screen/line_input.h"
+
 namespace wx {
 
 std::optional<std::string> yesNoAnswer(std::string_view text) {
@@ -13,6 +15,11 @@ std::optional<std::string> yesNoAnswer(std::string_view text) {
   if (lower == "j" || lower == "ja" || lower == "y" || lower == "yes") return std::string("j");
   if (lower == "n" || lower == "nein" || lower == "no") return std::string("n");
   return std::nullopt;
+}
+
+std::optional<float> numberAnswer(std::string_view text) {
+  if (text.empty()) return std::nullopt;  // which the dialog reads as 0, its default
+  return parseNumberAnswer(text);
 }
 
 const SetupQuestion* questionAsked(std::span<const SetupQuestion> questions, std::string_view prompt) {

@@ -28,6 +28,10 @@ std::optional<std::string> yesNoAnswer(std::string_view text);
 
 inline constexpr std::string_view kYesNoAllowed = "yes or no (also j, n, ja, nein, y; in any case)";
 
+// The number a numeric question reads from a text as the dialog reads a typed
+// one; nullopt for anything that is not exactly one number.
+std::optional<float> numberAnswer(std::string_view text);
+
 // The question asked with this prompt, or null (the restart prompt, or a
 // program without questions).
 const SetupQuestion* questionAsked(std::span<const SetupQuestion> questions, std::string_view prompt);

@@ -8,7 +8,7 @@
 
 #include "base/errors.h"
 #include "os/files.h"
-#include "screen/console.h"
+#include "text/rounding.h"
 #include "text/item_reader.h"
 
 namespace wx {

@@ -11,17 +11,37 @@ namespace wx {
 
 namespace {
 
-// Colour 8 is the grid colour; such a channel stays out of the chart.
+// A scale steps by two grid lines when a trace leaves it: the temperature
+// scale up at 23 degrees above its offset (the trace nearly at the top of the
+// screen), unless the temperature is 40 or more, and down at 16 below (the
+// chart's bottom edge); the pressure scale up at 15 hPa above and down at 24
+// below.
+constexpr float kScaleStep = 2 * kScaleGridUnits;
+constexpr float kTemperatureStepUp = 23;
+constexpr float kTemperatureNoStepFrom = 40;
+constexpr float kTemperatureStepDown = 16;
+constexpr float kPressureStepUp = 15;
+constexpr float kPressureStepDown = 24;
+// The first temperature scale: the offset goes down to a grid line within the
+// labelled range, 2 degrees of headroom first.
+constexpr float kTemperatureHeadroom = 2;
+constexpr float kLowestTemperatureOffset = -28;
+constexpr float kHighestTemperatureOffset = 36;
+
 bool charted(const ChannelDef& def) {
-  return def.kind->chart != ChartRule::None && roundHalfEven(def.colour) != 8;
+  return def.kind->chart != ChartRule::None && roundHalfEven(def.colour) != kGridColour;
 }
 
+// The edge term and the half cell stay two steps: folded into one constant
+// they would round differently in float, and move the odd pixel.
 float chartY(ChartRule rule, float v, const ChartState& chart) {
   switch (rule) {
-    case ChartRule::Temperature: return 240 - (v - chart.temperatureOffset) * 10 - 4;
-    case ChartRule::Pressure: return 160 - (v - chart.pressureOffset) * 10 - 4;
-    case ChartRule::Percentage: return kChartBottom - v * 200 / 100;
-    case ChartRule::WindDirection: return 276 - v * 0.4f;
+    case ChartRule::Temperature:
+      return rowBottomEdge(kTemperatureOffsetRow) - (v - chart.temperatureOffset) * kScalePixelsPerUnit - kHalfCell;
+    case ChartRule::Pressure:
+      return rowBottomEdge(kPressureOffsetRow) - (v - chart.pressureOffset) * kScalePixelsPerUnit - kHalfCell;
+    case ChartRule::Percentage: return kChartBottom - v * kPercentageSpan / 100;
+    case ChartRule::WindDirection: return kDirectionZeroY - v * kDirectionPixelsPerDegree;
     case ChartRule::None: break;
   }
   return 0;
@@ -38,7 +58,7 @@ void drawBars(DisplayContext& ctx, int periods) {
     for (int p = 1; p <= periods; ++p) {
       const float x = static_cast<float>(p) + kChartLeft;
       ctx.console.line(x, kBalanceBaseline, x, chart.balanceY[p], ctx.settings.balanceColour);
-      ctx.console.point(x, kBalanceBaseline, 15);
+      ctx.console.point(x, kBalanceBaseline, kBalanceBaselineColour);
     }
   }
   if (ctx.settings.measureWindSpeed) {
@@ -60,7 +80,10 @@ void drawTraces(DisplayContext& ctx, int periods) {
       if (!ctx.settings.measureWindDirection) continue;
       for (int p = 1; p < periods; ++p) {
         const float y = trace[p + 1];
-        if (y != kNoValue) ctx.console.line(p + 1 + kChartLeft, y - 3, p + 1 + kChartLeft, y + 3, def.colour);
+        if (y != kNoValue) {
+          ctx.console.line(p + 1 + kChartLeft, y - kDirectionDashHalf, p + 1 + kChartLeft, y + kDirectionDashHalf,
+                           def.colour);
+        }
       }
     } else {
       for (int p = 1; p < periods; ++p) {
@@ -76,10 +99,10 @@ void initChartScales(ChartState& chart, const MeasurementState& measurement, con
                      const StationParameters& parameters) {
   const int tc = std::clamp(roundHalfEven(parameters.temperatureChannel), 0, kMaxChannels);
   const int pc = std::clamp(channels.pressureChannel, 0, kMaxChannels);
-  // Down to the next multiple of 4 within the labelled range, 2 degrees of headroom first.
-  float t = std::floor(measurement.channelMean[tc]) + 2;
-  for (float f = -28; f <= 36; f += 4) {
-    if (t != f && t > f && f + 4 > t) t = f;
+  // Down to the grid line below, within the labelled range.
+  float t = std::floor(measurement.channelMean[tc]) + kTemperatureHeadroom;
+  for (float f = kLowestTemperatureOffset; f <= kHighestTemperatureOffset; f += kScaleGridUnits) {
+    if (t != f && t > f && f + kScaleGridUnits > t) t = f;
   }
   chart.temperatureOffset = t;
   chart.pressureOffset = std::floor(measurement.channelMean[pc]);
@@ -94,13 +117,14 @@ void plotPeriod(DisplayContext& ctx) {
   const int n = channelCount(ctx.channels);
 
   if (settings.showBalance) {
-    float y = 80 - m.balance * 20 - 4;
+    // Two steps, as in chartY, not kBalanceBaseline less the bar.
+    float y = rowBottomEdge(kBalanceRow) - m.balance * kBalancePixelsPerUnit - kHalfCell;
     if (y < 0) y = 0;
     // Below the chart's bottom edge lie the hour marks and the value table. An
     // endless balance is bad data and keeps drawing no bar.
     if (y > kChartBottom && std::isfinite(y)) y = kChartBottom;
     ctx.console.line(x, kBalanceBaseline, x, y, settings.balanceColour);
-    ctx.console.point(x, kBalanceBaseline, 15);
+    ctx.console.point(x, kBalanceBaseline, kBalanceBaselineColour);
     chart.balanceY[p] = y;
   } else {
     chart.balanceY[p] = kBalanceBaseline;
@@ -108,7 +132,7 @@ void plotPeriod(DisplayContext& ctx) {
 
   // No upper limit of its own: the screen clips it.
   if (settings.measureWindSpeed) {
-    const float y = kChartBottom - m.windSpeed * 20;
+    const float y = kChartBottom - m.windSpeed * kWindSpeedPixelsPerUnit;
     ctx.console.line(x, kChartBottom, x, y, settings.windSpeedColour);
     chart.windSpeedY[p] = y;
   } else {
@@ -123,7 +147,7 @@ void plotPeriod(DisplayContext& ctx) {
     if (rule == ChartRule::WindDirection) {
       if (settings.measureWindDirection) {
         y = chartY(rule, m.channelMean[k], chart);
-        ctx.console.line(x, y - 3, x, y + 3, def.colour);
+        ctx.console.line(x, y - kDirectionDashHalf, x, y + kDirectionDashHalf, def.colour);
       } else {
         y = kNoValue;
       }
@@ -148,23 +172,23 @@ void plotPeriod(DisplayContext& ctx) {
     switch (ctx.channels.channels[k].kind->chart) {
       case ChartRule::Temperature:
         // At 40 degrees or more the scale stays and the trace runs off the top.
-        if (v >= chart.temperatureOffset + 23 && v < 40) {
+        if (v >= chart.temperatureOffset + kTemperatureStepUp && v < kTemperatureNoStepFrom) {
           chart.temperatureStep = 1;
-          chart.temperatureOffset += 8;
+          chart.temperatureOffset += kScaleStep;
         }
-        if (v <= chart.temperatureOffset - 16) {
+        if (v <= chart.temperatureOffset - kTemperatureStepDown) {
           chart.temperatureStep = -1;
-          chart.temperatureOffset -= 8;
+          chart.temperatureOffset -= kScaleStep;
         }
         break;
       case ChartRule::Pressure:
-        if (v >= chart.pressureOffset + 15) {
+        if (v >= chart.pressureOffset + kPressureStepUp) {
           chart.pressureStep = 1;
-          chart.pressureOffset += 8;
+          chart.pressureOffset += kScaleStep;
         }
-        if (v <= chart.pressureOffset - 24) {
+        if (v <= chart.pressureOffset - kPressureStepDown) {
           chart.pressureStep = -1;
-          chart.pressureOffset -= 8;
+          chart.pressureOffset -= kScaleStep;
         }
         break;
       default: break;
@@ -180,7 +204,7 @@ void plotPeriod(DisplayContext& ctx) {
 void shiftTraces(DisplayContext& ctx, ChartRule scale, float step) {
   ChartState& chart = ctx.chart;
   const int periods = storedPeriods(chart);
-  const float dy = 80 * step;
+  const float dy = kScaleStep * kScalePixelsPerUnit * step;
   for (int k = 1, n = channelCount(ctx.channels); k <= n; ++k) {
     if (ctx.channels.channels[k].kind->chart != scale) continue;
     for (int p = 1; p <= periods; ++p) chart.traceY[k][p] += dy;
@@ -195,7 +219,7 @@ void redrawCharts(DisplayContext& ctx) {
   const int periods = storedPeriods(ctx.chart);
   drawBars(ctx, periods);
   drawTraces(ctx, periods);
-  repaintPeriodValues(ctx.valueTable);
+  if (ctx.repaintPeriodValues) ctx.repaintPeriodValues();
 }
 
 void scrollCharts(DisplayContext& ctx) {
@@ -216,7 +240,7 @@ void scrollCharts(DisplayContext& ctx) {
   drawBars(ctx, kChartColumnsKept);
   chart.periodIndex = kChartColumnsKept;
   drawTraces(ctx, kChartColumnsKept);
-  repaintPeriodValues(ctx.valueTable);
+  if (ctx.repaintPeriodValues) ctx.repaintPeriodValues();
 }
 
 }  // namespace wx

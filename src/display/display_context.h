@@ -2,10 +2,11 @@
 // entry point can hand one run's state to them in a single argument.
 #pragma once
 
+#include <functional>
+
 #include "config/session.h"
 #include "config/station.h"
 #include "display/chart_state.h"
-#include "display/value_table.h"
 #include "processing/measurement.h"
 #include "screen/console.h"
 
@@ -20,8 +21,9 @@ struct DisplayContext {
   const StationParameters& parameters;
   const SessionSettings& settings;
   const MeasurementState& measurement;
-  // What a full redraw shows again below the charts.
-  ValueTableContext valueTable;
+  // Shows the value table again after a full redraw has wiped it, with the
+  // values as they stand; counts and records nothing.
+  std::function<void()> repaintPeriodValues;
 };
 
 }  // namespace wx

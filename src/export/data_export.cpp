@@ -1,17 +1,11 @@
 #include "export/data_export.h"
 
-#include <ctime>
-
+#include "os/local_time.h"
 #include "screen/cp437.h"
+#include "text/date_time_text.h"
 
 namespace wx {
 namespace {
-
-std::string trimmed(const std::string& s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 std::vector<std::string> numberedColumns(std::size_t count) {
   std::vector<std::string> names;
@@ -21,20 +15,9 @@ std::vector<std::string> numberedColumns(std::size_t count) {
 
 bool noValue(const std::string& value) { return value == kNoValueText; }
 
-// The line's date and time, MM-DD-YYYY and HH:MM:SS as parseDataLine checked
-// them, for mktime in the local time zone.
-std::tm localTime(const DataLine& line) {
-  const std::string& d = line.date;
-  const std::string& t = line.time;
-  std::tm tm{};
-  tm.tm_year = std::stoi(d.substr(6, 4)) - 1900;
-  tm.tm_mon = std::stoi(d.substr(0, 2)) - 1;
-  tm.tm_mday = std::stoi(d.substr(3, 2));
-  tm.tm_hour = std::stoi(t.substr(0, 2));
-  tm.tm_min = std::stoi(t.substr(3, 2));
-  tm.tm_sec = std::stoi(t.substr(6, 2));
-  tm.tm_isdst = -1;
-  return tm;
+// The line's date and time as parseDataLine checked them.
+LocalDateTime localTime(const DataLine& line) {
+  return readDateTime(line.date + "  " + line.time, kDataLinePattern).value_or(LocalDateTime{1970, 1, 1});
 }
 
 // JSON has no NaN or infinity.
@@ -43,6 +26,12 @@ bool jsonNull(const std::string& value) {
 }
 
 }  // namespace
+
+std::string trimmed(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
 
 std::vector<std::string> channelColumns(const ChannelTable& channels) {
   std::vector<std::string> names;
@@ -64,20 +53,16 @@ std::vector<std::string> channelColumns(const ChannelTable& channels) {
 }
 
 std::string isoLocalTime(const DataLine& line) {
-  std::tm zoned = localTime(line);
-  char offset[16] = "+0000";
-  if (std::mktime(&zoned) != static_cast<std::time_t>(-1)) std::strftime(offset, sizeof offset, "%z", &zoned);
-  const std::string z = offset;  // "+0200"
+  const LocalDateTime local = localTime(line);
   // The time as the line says it, also in the hour skipped when the clocks
   // go forward (the offset is then the one after the change).
-  const std::string& d = line.date;
-  return d.substr(6, 4) + "-" + d.substr(0, 2) + "-" + d.substr(3, 2) + "T" + line.time + z.substr(0, 3) + ":" +
-         z.substr(3, 2);
+  const std::optional<ZonedInstant> instant = fromLocalTime(local);
+  return isoText(local, instant ? instant->utcOffsetSeconds : 0);
 }
 
 std::int64_t lineEpochSeconds(const DataLine& line) {
-  std::tm tm = localTime(line);
-  return static_cast<std::int64_t>(std::mktime(&tm));
+  const std::optional<ZonedInstant> instant = fromLocalTime(localTime(line));
+  return instant ? instant->epochSeconds : -1;
 }
 
 std::string csvCell(std::string_view text, const CsvStyle& style) {
@@ -116,7 +101,9 @@ std::string csvHeader(const std::vector<std::string>& channels, const CsvStyle& 
   return row + style.separator + "wind_speed" + style.lineEnd;
 }
 
-std::string csvRow(const DataLine& line, const CsvStyle& style) {
+ExportRow exportRow(const DataLine& line) { return {isoLocalTime(line), line.channels, line.windSpeed}; }
+
+std::string csvRow(const ExportRow& r, const CsvStyle& style) {
   // A value as the line has it, its point as the style writes it.
   const auto cell = [&](const std::string& value) {
     if (noValue(value)) return std::string();
@@ -126,19 +113,19 @@ std::string csvRow(const DataLine& line, const CsvStyle& style) {
     }
     return text;
   };
-  std::string row = isoLocalTime(line);
-  for (const std::string& value : line.channels) row += style.separator + cell(value);
-  return row + style.separator + cell(line.windSpeed) + style.lineEnd;
+  std::string row = r.time;
+  for (const std::string& value : r.channels) row += style.separator + cell(value);
+  return row + style.separator + cell(r.windSpeed) + style.lineEnd;
 }
 
-std::string jsonRow(const DataLine& line, const std::vector<std::string>& channels) {
+std::string jsonRow(const ExportRow& r, const std::vector<std::string>& channels) {
   auto value = [](const std::string& v) { return jsonNull(v) ? std::string("null") : v; };
-  std::string row = "{\"time\":" + jsonString(isoLocalTime(line));
-  for (std::size_t c = 0; c < line.channels.size(); ++c) {
+  std::string row = "{\"time\":" + jsonString(r.time);
+  for (std::size_t c = 0; c < r.channels.size(); ++c) {
     const std::string name = c < channels.size() ? channels[c] : "channel" + std::to_string(c + 1);
-    row += "," + jsonString(name) + ":" + value(line.channels[c]);
+    row += "," + jsonString(name) + ":" + value(r.channels[c]);
   }
-  return row + ",\"wind_speed\":" + value(line.windSpeed) + "}\n";
+  return row + ",\"wind_speed\":" + value(r.windSpeed) + "}\n";
 }
 
 std::size_t exportData(std::string_view content, const std::optional<std::vector<std::string>>& columns,
@@ -184,7 +171,8 @@ std::size_t exportData(std::string_view content, const std::optional<std::vector
       names = numberedColumns(line.channels.size());
       header();
     }
-    out << (csv ? csvRow(line, style) : jsonRow(line, *names));
+    const ExportRow row = exportRow(line);
+    out << (csv ? csvRow(row, style) : jsonRow(row, *names));
   }
   if (!names) {
     names.emplace();

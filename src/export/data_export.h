@@ -32,6 +32,9 @@ inline constexpr CsvStyle kPlainCsv{};
 inline constexpr CsvStyle kExcelCsv{';', ',', "\r\n"};
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
+// text without the blanks before and after it, as the configuration pads names.
+std::string trimmed(const std::string& text);
+
 // The channels' column names, in UTF-8: "Luft [°C]" from the configuration's
 // name and unit, "channel3" for a channel without a name. A name that comes
 // twice gets " (channel N)" so that every column stays its own.
@@ -43,6 +46,16 @@ std::string isoLocalTime(const DataLine& line);
 // The same time as seconds since 1970.
 std::int64_t lineEpochSeconds(const DataLine& line);
 
+// One row of an export: the time in ISO 8601 with its offset, and every number
+// as the data line writes it, blanks and an overflow's "%" taken off ("-99.9"
+// where there is no value).
+struct ExportRow {
+  std::string time;
+  std::vector<std::string> channels;
+  std::string windSpeed;
+};
+ExportRow exportRow(const DataLine& line);
+
 // A CSV cell, in double quotes when it holds the separator, a quote or a line break.
 std::string csvCell(std::string_view text, const CsvStyle& style = kPlainCsv);
 // A JSON string with its quotes.
@@ -50,8 +63,8 @@ std::string jsonString(std::string_view text);
 
 // The header row (CSV only) and the row of one line, with their line ends.
 std::string csvHeader(const std::vector<std::string>& channels, const CsvStyle& style = kPlainCsv);
-std::string csvRow(const DataLine& line, const CsvStyle& style = kPlainCsv);
-std::string jsonRow(const DataLine& line, const std::vector<std::string>& channels);
+std::string csvRow(const ExportRow& row, const CsvStyle& style = kPlainCsv);
+std::string jsonRow(const ExportRow& row, const std::vector<std::string>& channels);
 
 // Called for a line that is skipped: its number (from 1) and why.
 using MalformedLine = std::function<void(std::size_t lineNumber, const std::string& why)>;

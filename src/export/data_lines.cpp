@@ -5,6 +5,7 @@
 // its point.
 #include "export/data_lines.h"
 
+#include "text/date_time_text.h"
 
 namespace wx {
 namespace {
@@ -30,33 +31,9 @@ bool numberText(std::string_view s) {
   return s.size() == i + 2 && s[i] == '.' && digit(s[i + 1]);
 }
 
-bool pattern(std::string_view s, std::string_view shape) {
-  if (s.size() != shape.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (shape[i] == 'd' ? !digit(s[i]) : s[i] != shape[i]) return false;
-  }
-  return true;
-}
+bool validDate(std::string_view d) { return readDateTime(d, "MM-DD-YYYY").has_value(); }
 
-int number(std::string_view s) {
-  int n = 0;
-  for (char c : s) n = n * 10 + (c - '0');
-  return n;
-}
-
-bool validDate(std::string_view d) {
-  if (!pattern(d, "dd-dd-dddd")) return false;
-  const int month = number(d.substr(0, 2)), day = number(d.substr(3, 2)), year = number(d.substr(6, 4));
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return !(month == 2 && day == 29 && !leap);
-}
-
-bool validTime(std::string_view t) {
-  return pattern(t, "dd:dd:dd") && number(t.substr(0, 2)) < 24 && number(t.substr(3, 2)) < 60 &&
-         number(t.substr(6, 2)) < 60;
-}
+bool validTime(std::string_view t) { return readDateTime(t, "hh:mm:ss").has_value(); }
 
 // The field at pos: an overflowed one ("%" and the number) or one of the
 // picture's width, blanks and a number. Moves pos past it.

@@ -11,7 +11,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -21,9 +20,10 @@
 
 #include "base/errors.h"
 #include "export/data_export.h"
-#include "export/data_lines.h"
+#include "os/local_time.h"
 #include "net/web_page.h"
 #include "present/snapshot.h"
+#include "text/date_time_text.h"
 
 namespace wx {
 namespace {
@@ -55,57 +55,16 @@ constexpr const char* kPagePolicy =
     "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
     "img-src 'self' blob: data:; connect-src 'self'";
 
-// Two digits or four at pos, all of them decimal digits.
-bool readDigits(std::string_view s, std::size_t pos, std::size_t count, int& out) {
-  if (pos + count > s.size()) return false;
-  out = 0;
-  for (std::size_t i = pos; i < pos + count; ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    out = out * 10 + (s[i] - '0');
-  }
-  return true;
-}
-
 // "YYYY-MM-DDTHH:MM:SS" with "Z", "+HH:MM", "-HH:MM" or nothing (local time)
 // after it, as seconds since 1970. A "+" may arrive as a blank: an unencoded
 // "+" in a query means one.
 std::optional<std::int64_t> parseSince(std::string_view s) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (s.size() < 19 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':') {
-    return std::nullopt;
-  }
-  if (!readDigits(s, 0, 4, year) || !readDigits(s, 5, 2, month) || !readDigits(s, 8, 2, day) ||
-      !readDigits(s, 11, 2, hour) || !readDigits(s, 14, 2, minute) || !readDigits(s, 17, 2, second)) {
-    return std::nullopt;
-  }
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
-    return std::nullopt;
-  }
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  std::tm utc = tm;
-  const std::int64_t asUtc = timegm(&utc);
-  if (utc.tm_mday != day) return std::nullopt;  // the 30th of February and the like
-
-  const std::string_view zone = s.substr(19);
-  if (zone.empty()) {
-    tm.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&tm));
-  }
-  if (zone == "Z") return asUtc;
-  int offsetHours = 0, offsetMinutes = 0;
-  if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-' && zone[0] != ' ') || zone[3] != ':' ||
-      !readDigits(zone, 1, 2, offsetHours) || !readDigits(zone, 4, 2, offsetMinutes) || offsetHours > 23 ||
-      offsetMinutes > 59) {
-    return std::nullopt;
-  }
-  const std::int64_t offset = (offsetHours * 60 + offsetMinutes) * 60;
-  return zone[0] == '-' ? asUtc + offset : asUtc - offset;
+  const std::optional<ZonedDateTime> t = readZonedDateTime(s);
+  if (!t) return std::nullopt;
+  if (t->utcOffsetSeconds) return secondsAsUtc(t->local) - *t->utcOffsetSeconds;
+  const std::optional<ZonedInstant> local = fromLocalTime(t->local);
+  if (!local) return std::nullopt;
+  return local->epochSeconds;
 }
 
 // Whether an If-None-Match header names etag: a list of tags, weak or strong,
@@ -161,22 +120,17 @@ struct PeriodStream {
   void fill() {
     pending.erase(0, sent);
     sent = 0;
-    const int channelCount = static_cast<int>(periods.channels->columns.size());
-    DataLine line;
-    std::string why;
     while (pending.size() < kStreamPiece && next < periods.count) {
       const StoredPeriod& period = periods[next++];
       if (since && period.epochSeconds <= *since) continue;
-      // The program wrote every line itself; one that does not read back is skipped.
-      if (!parseDataLine(period.line, channelCount, line, why)) continue;
       if (json) {
-        std::string row = jsonRow(line, periods.channels->columns);
+        std::string row = jsonRow(period.row, periods.channels->columns);
         if (!row.empty() && row.back() == '\n') row.pop_back();
         pending += firstElement ? "" : ",\n";
         pending += row;
         firstElement = false;
       } else {
-        pending += csvRow(line);
+        pending += csvRow(period.row);
       }
     }
     if (next >= periods.count && !ended) {

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "net/period_report.h"
+#include "export/period_json.h"
 #include "screen/raster.h"
 
 namespace wx {
 
-// One period of the run: its data line (without CR LF) and when it ended.
+// One period of the run: when it ended, and its row for the exports.
 struct StoredPeriod {
   std::int64_t epochSeconds = 0;
-  std::string line;
+  ExportRow row;
 };
 
 class LiveData {

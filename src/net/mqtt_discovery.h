@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "net/period_report.h"
+#include "export/period_json.h"
 
 namespace wx {
 

@@ -18,7 +18,7 @@
 namespace wx {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kKeepAliveSeconds = 60;
 constexpr int kQos = 1;
@@ -80,12 +80,12 @@ struct Client {
   bool connected = false;
   std::deque<Period> periods;  // oldest first, until the broker acknowledges each
   std::size_t dropped = 0;     // since the broker was last there
-  Clock::time_point lastFailureLog{};
+  SteadyClock::time_point lastFailureLog{};
   bool failureLogged = false;
   std::string problem;  // the latest failure, until the broker is reached
   bool reachedBroker = false;  // in the current connection
   bool saidGoodbye = false;
-  Clock::time_point goodbyeDeadline{};
+  SteadyClock::time_point goodbyeDeadline{};
   int goodbyeMid = 0;  // the "offline" that the goodbye waits for
   bool finished = false;
   std::condition_variable done;
@@ -122,7 +122,7 @@ struct Client {
   void failed(const std::string& why) {
     std::lock_guard lock(mutex);
     problem = "mqtt: cannot connect to " + where + ": " + why;
-    const Clock::time_point now = Clock::now();
+    const SteadyClock::time_point now = SteadyClock::now();
     if (failureLogged && now - lastFailureLog < kFailureLogInterval) return;
     failureLogged = true;
     lastFailureLog = now;
@@ -188,7 +188,7 @@ struct Client {
       {
         std::lock_guard lock(mutex);
         if (stopping) {
-          if (!saidGoodbye || Clock::now() >= goodbyeDeadline) return true;
+          if (!saidGoodbye || SteadyClock::now() >= goodbyeDeadline) return true;
           timeoutMs = static_cast<int>(kLoopWait.count());
         }
       }
@@ -262,7 +262,7 @@ MqttPublisher::~MqttPublisher() {
     // takes one that comes after the goodbye as a protocol error and drops
     // the connection without it.
     d.saidGoodbye = true;
-    d.goodbyeDeadline = Clock::now() + kGoodbyeTime;
+    d.goodbyeDeadline = SteadyClock::now() + kGoodbyeTime;
     d.publish(d.topic("status"), "offline", &d.goodbyeMid);
   }
   if (!d.saidGoodbye || d.goodbyeMid == 0) mosquitto_disconnect(d.client);  // also wakes the loop

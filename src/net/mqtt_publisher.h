@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "net/period_report.h"
+#include "export/period_json.h"
 #include "os/event_log.h"
 
 namespace wx {

@@ -45,15 +45,16 @@ Keyboard& NetworkOutput::keyboard(Keyboard& keys, const Console& console) {
   return *screen_;
 }
 
-void NetworkOutput::startRun(const ReportChannels& channels, const std::string& configFileName) {
+void NetworkOutput::runStarted(const RunStart& run) {
+  const ReportChannels channels = reportChannels(run.channels, run.settings);
   const bool channelsChanged =
       channels.columns != channels_->columns || channels.channels.size() != channels_->channels.size();
   channels_ = std::make_shared<const ReportChannels>(channels);
-  lastTendency_.clear();
+  json_.startRun();
   data_.startRun(channels);
   if (!settings_.mqtt) return;
   MqttSettings mqtt = *settings_.mqtt;
-  if (mqtt.topic.empty()) mqtt.topic = defaultMqttTopic(configFileName);
+  if (mqtt.topic.empty()) mqtt.topic = defaultMqttTopic(run.settings.configFileName);
   if (mqtt_ && mqtt.topic == mqttTopic_ && !channelsChanged) return;
   mqtt_.reset();  // says offline on the old topic
   mqttTopic_ = mqtt.topic;
@@ -67,16 +68,11 @@ void NetworkOutput::startRun(const ReportChannels& channels, const std::string& 
   }
 }
 
-void NetworkOutput::period(PeriodReport report, const std::string& line) {
-  if (report.derived.pressureTendency.empty()) {
-    report.derived.pressureTendency = lastTendency_;
-  } else {
-    lastTendency_ = report.derived.pressureTendency;
-  }
-  std::string json = periodJson(report, *channels_);
+void NetworkOutput::periodClosed(const PeriodResult& period) {
+  std::string json = json_(period, *channels_);
   if (mqtt_) mqtt_->publishPeriod(json);
   // The run's periods are kept only for the web server's answers.
-  if (http_) data_.addPeriod({report.epochSeconds, line}, std::move(json));
+  if (http_) data_.addPeriod({period.time.epochSeconds, exportRow(period)}, std::move(json));
 }
 
 }  // namespace wx

@@ -1,7 +1,7 @@
-// The station on the network, as the main cycle sees it: one object that takes
-// what each run and each period publish and hands it to the web server and the
-// MQTT client, which do their work on threads of their own. Everything here is
-// off unless asked for, and a failure is logged, never thrown.
+// The station on the network: one consumer of periods that hands what each run
+// and each period publish to the web server and the MQTT client, which do their
+// work on threads of their own. Everything here is off unless asked for, and a
+// failure is logged, never thrown.
 #pragma once
 
 #include <memory>
@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "export/period_json.h"
 #include "net/http_server.h"
 #include "net/live_data.h"
 #include "net/mqtt_publisher.h"
-#include "net/period_report.h"
 #include "net/screen_share.h"
 #include "os/event_log.h"
+#include "processing/period_consumer.h"
 
 namespace wx {
 
@@ -27,11 +28,11 @@ struct NetworkSettings {
 // directory and ending, with the characters a topic may not hold made "_".
 std::string defaultMqttTopic(const std::string& configFileName);
 
-class NetworkOutput {
+class NetworkOutput : public PeriodConsumer {
  public:
   // Starts the web server; one that cannot listen is logged and left off.
   NetworkOutput(const NetworkSettings& settings, const EventLog& log);
-  ~NetworkOutput();
+  ~NetworkOutput() override;
   NetworkOutput(const NetworkOutput&) = delete;
   NetworkOutput& operator=(const NetworkOutput&) = delete;
 
@@ -45,11 +46,10 @@ class NetworkOutput {
   // At the start of each run, after the dialog: the run's channels, and the
   // configuration's file name for the default MQTT topic. MQTT connects (or
   // reconnects, when the topic or the channels changed) here.
-  void startRun(const ReportChannels& channels, const std::string& configFileName);
+  void runStarted(const RunStart& run) override;
 
-  // At the end of each period, after its line: the report and the line as
-  // written (without CR LF).
-  void period(PeriodReport report, const std::string& line);
+  // At the end of each period, after its line.
+  void periodClosed(const PeriodResult& period) override;
 
   // What is wrong on the network now, for the screen and the end: the web
   // server that could not start, the broker that cannot be reached; one line
@@ -69,9 +69,9 @@ class NetworkOutput {
   std::unique_ptr<MqttPublisher> mqtt_;
   std::string mqttTopic_;
   std::shared_ptr<const ReportChannels> channels_;
-  std::string lastTendency_;  // the table leaves a tendency back at 0 standing
-  std::string webProblem_;    // why the web server did not start
-  std::string mqttProblem_;   // why the MQTT client did not start
+  PeriodJson json_;
+  std::string webProblem_;   // why the web server did not start
+  std::string mqttProblem_;  // why the MQTT client did not start
 };
 
 }  // namespace wx

@@ -44,6 +44,17 @@ std::chrono::system_clock::time_point SystemClock::now() const {
   return realStart_ + duration_cast<system_clock::duration>(ahead);
 }
 
+ClockReading SystemClock::read() {
+  const std::chrono::system_clock::time_point at = now();
+  const std::tm tm = localTime(at);
+  char date[48];
+  char time[48];
+  std::snprintf(date, sizeof date, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return {date, time, static_cast<std::int64_t>(std::chrono::system_clock::to_time_t(at)),
+          static_cast<int>(tm.tm_gmtoff)};
+}
+
 std::string SystemClock::timeOfDay() {
   std::tm tm = localTime(now());
   char buf[48];

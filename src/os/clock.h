@@ -2,14 +2,26 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace wx {
 
+// Everything one look at the clock tells, all of the same instant.
+struct ClockReading {
+  std::string date;       // "MM-DD-YYYY"
+  std::string timeOfDay;  // "HH:MM:SS"
+  std::int64_t epochSeconds = 0;
+  int utcOffsetSeconds = 0;  // of the local time at that instant
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
+  // The date and the time of day together, so a reading just at midnight
+  // cannot pair the new date with the old day's time.
+  virtual ClockReading read() = 0;
   virtual std::string timeOfDay() = 0;        // "HH:MM:SS"
   virtual std::string date() = 0;             // "MM-DD-YYYY"
   virtual float secondsSinceMidnight() = 0;   // 0 <= s < 86400
@@ -25,6 +37,7 @@ class Clock {
 class SystemClock : public Clock {
  public:
   explicit SystemClock(double rate = 1, std::optional<std::chrono::system_clock::time_point> start = {});
+  ClockReading read() override;
   std::string timeOfDay() override;
   std::string date() override;
   float secondsSinceMidnight() override;

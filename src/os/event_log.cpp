@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "text/number_format.h"
 
 namespace wx {
 
@@ -62,6 +63,13 @@ std::string EventLog::timestamp(std::time_t when) {
   std::string stamp = text;
   if (stamp.size() >= 5) stamp.insert(stamp.size() - 2, ":");
   return stamp;
+}
+
+std::string EventLog::number(float value) {
+  std::string text = formatFree(value);
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
 }
 
 }  // namespace wx

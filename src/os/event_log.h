@@ -34,6 +34,10 @@ class EventLog {
   // "2026-12-13T21:40:05+01:00" for when, in the local time zone.
   static std::string timestamp(std::time_t when);
 
+  // A count or a length as log lines give it: the shortest form, no blanks
+  // ("4", "0.05", "-3").
+  static std::string number(float value);
+
  private:
   explicit EventLog(int fd, bool owned) : fd_(fd), owned_(owned) {}
   int fd_ = -1;

@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <utility>
 
 #include "base/errors.h"
+#include "text/number_text.h"
 #include "os/signals.h"
 
 namespace wx {
@@ -150,8 +152,8 @@ int lockHolder(int fd) {
     std::string number, type, advisory, access, pid, where;
     fields >> number >> type >> advisory >> access >> pid >> where;
     if (type != "FLOCK" || where != want) continue;
-    const int holder = std::atoi(pid.c_str());
-    if (holder > 0 && holder != ::getpid()) return holder;
+    const auto holder = parseWholeNumber(pid, 1, std::numeric_limits<pid_t>::max());
+    if (holder && *holder != ::getpid()) return static_cast<int>(*holder);
   }
   return 0;
 }

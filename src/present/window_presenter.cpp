@@ -170,7 +170,7 @@ void WindowPresenter::present(bool blinkOn) {
   const int width = frameWidth(console_, scale_);
   const int height = frameHeight(console_, scale_);
   if (!shownValid_ || next_.height != shown_.height) {
-    // The text and the graphics screen differ in height, as the monitor's modes did.
+    // The text and the graphics screen differ in height: the window follows.
     int w = 0, h = 0;
     sdl_->getWindowSize(window_, &w, &h);
     if (w != width || h != height) {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "screen/console.h"
+#include "text/rounding.h"
 
 namespace wx {
 

@@ -115,9 +115,9 @@ RecordingState startRecording(const SessionSettings& settings, const RamDrivePla
 
 // One line per period; positions count from 1, N = channelCount:
 //
-//   1-10   date            MM-DD-YYYY, read when the line is written
-//   11-12  two blanks
-//   13-20  time            HH:MM:SS, as the value table showed it
+//   1-10   date            MM-DD-YYYY  } one reading of the clock when
+//   11-12  two blanks                  } the period closed, as the value
+//   13-20  time            HH:MM:SS    } table shows the time
 //   21+7(c-1) .. 27+7(c-1) channelMean[c] in "#####.#", c = 1..N
 //   21+7N .. 26+7N         windSpeed in "####.#" (-99.9 with the speed not measured)
 //   CR LF
@@ -128,19 +128,18 @@ RecordingState startRecording(const SessionSettings& settings, const RamDrivePla
 // A number too wide for its field is written in full after a "%" and pushes the
 // later fields to the right, so a reader splits a line by position: every number
 // has exactly one decimal, so an overflowed field ends one character after its point.
-std::string writePeriodLine(RecordingState& recording, float /*periodNumber*/, const std::string& timeText,
-                            Clock& clock, const SessionSettings& settings, const ChannelTable& channels,
-                            MeasurementState& measurement) {
-  std::string line = clock.date();
+std::string dataLine(const PeriodResult& r) {
+  std::string line = r.time.date;
   line += "  ";
-  line += timeText;
-  const int count = std::clamp(channels.channelCount, 0, kMaxChannels);
-  for (int c = 1; c <= count; ++c) line += formatPicture(measurement.channelMean[c], "#####.#");
-  line += formatPicture(settings.measureWindSpeed ? measurement.windSpeed : kNoValue, "####.#");
-  if (!recording.files || recording.ended) return line;
+  line += r.time.timeOfDay;
+  for (int c = 1; c <= r.channelCount; ++c) line += formatPicture(orNoValue(r.channelMean[c]), "#####.#");
+  line += formatPicture(r.windSpeedMeasured ? orNoValue(r.windSpeed) : kNoValue, "####.#");
+  return line;
+}
+
+bool writePeriodLine(RecordingState& recording, const SessionSettings& settings, const std::string& line) {
+  if (!recording.files || recording.ended) return false;
   RunFiles& f = *recording.files;
-  // The marker stays in the record until a period measures the speed again.
-  if (!settings.measureWindSpeed) measurement.windSpeed = kNoValue;
   const std::string text = line + "\r\n";
 
   // The run's files were emptied or made at its start, so every line, the
@@ -156,7 +155,7 @@ std::string writePeriodLine(RecordingState& recording, float /*periodNumber*/, c
   recording.lineWritten = true;
   f.lines += 1;
   if (recording.copyPending) safetyCopy(recording, settings);
-  return line;
+  return true;
 }
 
 void showRecordingNotice(Console& console, RecordingState& recording, std::string_view otherwise) {

@@ -11,10 +11,9 @@
 
 #include "config/session.h"
 #include "config/station.h"
-#include "os/clock.h"
 #include "os/event_log.h"
 #include "os/files.h"
-#include "processing/measurement.h"
+#include "processing/period_result.h"
 #include "screen/console.h"
 
 namespace wx {
@@ -81,14 +80,14 @@ std::string defaultRamDriveFile(const std::string& directory, const std::string&
 RecordingState startRecording(const SessionSettings& settings, const RamDrivePlace& place, bool afterRestart,
                               std::vector<std::string>& notices);
 
-// Writes the line of a period: periodNumber 1 is the run's first line. The date
-// is read from clock now, the time is timeText as the value table showed it. With
-// measureWindSpeed off, the wind speed field is -99.9 and so becomes
-// measurement.windSpeed. Without recording nothing is written. Returns the line
-// without its CR LF, also without recording, for the network outputs. Throws
-// PlatformError when the line cannot be written.
-std::string writePeriodLine(RecordingState& recording, float periodNumber, const std::string& timeText, Clock& clock,
-                     const SessionSettings& settings, const ChannelTable& channels, MeasurementState& measurement);
+// The period's data line, without its CR LF: its date and time, the means of
+// the configuration's channels and the wind speed (-99.9 where not measured).
+std::string dataLine(const PeriodResult& period);
+
+// Appends the period's line to the run's file (the RAM-drive file or the data
+// file) and tries again a copy that failed. Returns false, writing nothing,
+// when nothing is recorded. Throws PlatformError when the line cannot be written.
+bool writePeriodLine(RecordingState& recording, const SessionSettings& settings, const std::string& line);
 
 // Shows the latest notice about the files in text row 3 of the graphics screen
 // (blanks once when it has been taken back). While the files have nothing to

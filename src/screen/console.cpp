@@ -110,13 +110,6 @@ struct Plotter {
 
 }  // namespace
 
-int roundHalfEven(float value) {
-  if (std::isnan(value)) return 0;
-  if (value > 1e9f) return 1000000000;
-  if (value < -1e9f) return -1000000000;
-  return static_cast<int>(std::nearbyint(value));
-}
-
 Console::Console() { reset(ScreenMode::Text); }
 
 void Console::reset(ScreenMode mode) {

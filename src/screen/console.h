@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/rounding.h"
+
 namespace wx {
 
 enum class ScreenMode { Text, Graphics };
@@ -107,8 +109,5 @@ class Console {
   std::vector<std::uint8_t> pixels_;
   std::uint64_t revision_ = 0;
 };
-
-// Rounds a computed coordinate, row, column or colour: nearest, halves to even.
-int roundHalfEven(float value);
 
 }  // namespace wx

@@ -1,6 +1,6 @@
-// Parser of the serial device text. The fields keep the meaning they had for
-// the station's original programs, defaults included, so that a text says the
-// same here as it did there.
+// Parser of the serial device text ("COM1:2400,N,8,1,RS,CS,DS,CD"). Every field
+// keeps its usual meaning and default, so a text written for a serial port
+// elsewhere says the same here.
 #include "text/device_text.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "text/number_text.h"
 
 namespace wx {
 namespace {
@@ -28,9 +29,9 @@ std::string_view trim(std::string_view s) {
 }
 
 bool readNumber(std::string_view s, int& out) {
-  if (s.empty()) return false;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size();
+  const std::optional<std::int64_t> n = parseWholeNumber(s, 0, 1'000'000);
+  if (n) out = static_cast<int>(*n);
+  return n.has_value();
 }
 
 constexpr std::array<int, 9> kSpeeds{75, 110, 150, 300, 600, 1200, 2400, 4800, 9600};

@@ -1,6 +1,5 @@
-// The station's text files read in the manner of its old BASIC programs: items
-// separated by blanks, commas and line ends. Pure text: the bytes come from
-// readStationFile (os/files.h).
+// The station's text files read as lists of items separated by blanks, commas
+// and line ends. Pure text: the bytes come from readStationFile (os/files.h).
 #pragma once
 
 #include <string>

@@ -90,4 +90,25 @@ float numericValue(std::string_view text) {
   return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
 }
 
+std::optional<std::int64_t> parseWholeNumber(std::string_view text, std::int64_t lo, std::int64_t hi) {
+  const bool negative = !text.empty() && text.front() == '-' && lo < 0;
+  if (negative) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  // Counted as a negative number, which reaches one further than a positive one.
+  std::int64_t n = 0;
+  const std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  for (char c : text) {
+    if (!isDigit(c)) return std::nullopt;
+    const int d = c - '0';
+    if (n < (least + d) / 10) return std::nullopt;
+    n = n * 10 - d;
+  }
+  if (!negative) {
+    if (n == least) return std::nullopt;
+    n = -n;
+  }
+  if (n < lo || n > hi) return std::nullopt;
+  return n;
+}
+
 }  // namespace wx

@@ -102,14 +102,16 @@ class MainCycleRun : public MainCycle {
                                .comPaths = options_.comPaths,
                                .log = log_,
                                .snapshots = snapshots_,
-                               .pace = pace_};
+                               .pace = pace_,
+                               .consumers = consumers_};
     runOneRun(r, p, periodOps, acquisitionOps, services, afterRestart);
   }
   std::filesystem::path dir_, old_;
   PlatformOptions options_;
   EventLog log_;
   Snapshots snapshots_{console, options_};
-  TestPace pace_;
+  Pace pace_;
+  PeriodConsumers consumers_;
 };
 
 TEST_F(MainCycleRun, RestartEndsTheRunOnAClearedTextScreenAndStartsAgain) {
@@ -125,6 +127,25 @@ TEST_F(MainCycleRun, RestartEndsTheRunOnAClearedTextScreenAndStartsAgain) {
   EXPECT_EQ(count("plot"), 0);  // the cut period is not counted
   EXPECT_EQ(run.periodCount, 0);
   EXPECT_EQ(count("layout"), 1);
+}
+
+// Every consumer of periods hears of the run after its dialog, with the
+// answers and the configuration read.
+TEST_F(MainCycleRun, ConsumersHearOfTheRunAfterItsDialog) {
+  struct Listener : PeriodConsumer {
+    std::vector<std::string> heard;
+    void runStarted(const RunStart& r) override {
+      heard.push_back(r.settings.configFileName + " " + std::to_string(r.channels.channelCount));
+    }
+    void periodClosed(const PeriodResult&) override {}
+  } listener;
+  consumers_.add(listener);
+  testRunAnswers();
+  keyboard.nothing(15);
+  keyboard.keys("n");
+  keyboard.line("");
+  runOne(run, platform);
+  EXPECT_EQ(listener.heard, std::vector<std::string>{"t.cfg " + std::to_string(run.channels.channelCount)});
 }
 
 TEST_F(MainCycleRun, RestartKeyDuringTheStartUpSetOnlyEndsThatSet) {

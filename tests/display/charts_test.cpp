@@ -69,21 +69,6 @@ class ChartTest : public ::testing::Test {
     float lastY1, lastY2;
   };
   std::vector<Repaint> repaints;
-  // The value table reads the time once whenever it is shown: a repaint.
-  struct RepaintClock : test::FakeClock {
-    explicit RepaintClock(ChartTest& t) : test(t) {}
-    std::string timeOfDay() override {
-      test.repaints.push_back({test.chart.temperatureOffset, test.chart.pressureOffset,
-                               test.console.rowText(5).substr(1, 4), test.console.rowText(5).substr(74, 6),
-                               test.chart.lastY[1], test.chart.lastY[2]});
-      return FakeClock::timeOfDay();
-    }
-    ChartTest& test;
-  } clock{*this};
-  AcquisitionCounters counters;
-  PressureHistory pressure;
-  float periodCount = 0;
-  float poorReceptionPeriods = 0;
   DisplayContext ctx{.console = console,
                      .chart = chart,
                      .hourMarkers = hourMarkers,
@@ -92,16 +77,12 @@ class ChartTest : public ::testing::Test {
                      .parameters = parameters,
                      .settings = settings,
                      .measurement = measurement,
-                     .valueTable = {.console = console,
-                                    .clock = clock,
-                                    .settings = settings,
-                                    .channels = channels,
-                                    .parameters = parameters,
-                                    .measurement = measurement,
-                                    .counters = counters,
-                                    .pressure = pressure,
-                                    .periodCount = periodCount,
-                                    .poorReceptionPeriods = poorReceptionPeriods}};
+                     // Every repaint of the value table, with the scale labels standing then.
+                     .repaintPeriodValues = [this] {
+                       repaints.push_back({chart.temperatureOffset, chart.pressureOffset,
+                                           console.rowText(5).substr(1, 4), console.rowText(5).substr(74, 6),
+                                           chart.lastY[1], chart.lastY[2]});
+                     }};
 };
 
 TEST_F(ChartTest, InitialScalesFromTheFirstMeans) {
@@ -454,27 +435,103 @@ TEST_F(ChartTest, ScrollKeepsTheNewest400Periods) {
   EXPECT_EQ(chart.lastX[t], 450);
 }
 
+// Means that are no numbers or absurdly large, out-of-range period indexes and
+// channel counts: nothing is drawn for a non-number, each scale steps once at
+// most per period and stays finite, only the stored columns 1-544 and slots 1-8
+// are written, and the next sound period is drawn where it belongs.
 TEST_F(ChartTest, BadValuesNeitherCrashNorHang) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  addChannel('t', 14);
-  addChannel('d', 11);
-  addChannel('f', 10);
-  addChannel('w', 13);
+  const int t = addChannel('t', 14);
+  const int d = addChannel('d', 11);
+  const int f = addChannel('f', 10);
+  const int w = addChannel('w', 13);
   settings.measureWindDirection = true;
   chart.temperatureOffset = 20;
   chart.pressureOffset = 1000;
-  for (float v : {nan, inf, -inf, 1e30f, -1e30f, 20.0f}) period({v, v, v, v});
-  redrawCharts(ctx);
-  // Indexes beyond the chart stay inside the stored columns.
+  // Pixels of the four traces inside the chart's frame.
+  auto traced = [&] {
+    int n = 0;
+    for (int colour : {14, 11, 10, 13}) n += count(colour, 49, 1, 591, 395);
+    return n;
+  };
+  auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+
+  for (float v : {nan, inf, -inf, 1e30f, -1e30f}) {
+    SCOPED_TRACE(testing::Message() << "mean " << v);
+    const float temperatureOffset = chart.temperatureOffset, pressureOffset = chart.pressureOffset;
+    const std::vector<std::uint8_t> screen = console.pixels();
+    period({v, v, v, v});
+    const int p = roundHalfEven(chart.periodIndex);
+    if (!std::isfinite(v)) {
+      EXPECT_EQ(traced(), 0);
+      for (int k : {t, d, f, w}) EXPECT_FALSE(std::isfinite(chart.traceY[k][p])) << "slot " << k;
+    }
+    // No scale step to redraw: the screen is as it was.
+    if (std::isnan(v)) {
+      EXPECT_TRUE(console.pixels() == screen) << "the screen changed";
+    }
+    EXPECT_TRUE(std::isfinite(chart.temperatureOffset) && std::isfinite(chart.pressureOffset));
+    EXPECT_LE(std::fabs(chart.temperatureOffset - temperatureOffset), 8);
+    EXPECT_LE(std::fabs(chart.pressureOffset - pressureOffset), 8);
+  }
+  // -inf and -1e30 stepped the temperature scale down twice (20 -> 4); the
+  // pressure scale went up and down twice (back to 1000).
+  EXPECT_EQ(chart.temperatureOffset, 4);
+  EXPECT_EQ(chart.pressureOffset, 1000);
+  period({20, 1000, 50, 180});
+  const struct {
+    int slot;
+    float y;
+    int colour;
+  } sound[] = {{t, 76, 14}, {d, 156, 11}, {f, 296, 10}, {w, 204, 13}};
+  for (const auto& s : sound) {
+    EXPECT_EQ(chart.traceY[s.slot][6], s.y) << "slot " << s.slot;
+    EXPECT_EQ(console.pixel(55, static_cast<int>(s.y)), s.colour) << "slot " << s.slot;
+  }
+
+  // An index beyond the chart stores in its last column and nowhere else.
+  const ChartState before = chart;
   chart.periodIndex = 5000;
   plotPeriod(ctx);
-  shiftTraces(ctx, ChartRule::Temperature, 1);
+  for (int k = 0; k <= kMaxChannels; ++k) {
+    for (int p = 0; p < kChartColumns; ++p) {
+      ASSERT_TRUE(same(chart.traceY[k][p], before.traceY[k][p])) << "slot " << k << " column " << p;
+    }
+  }
+  for (const auto& s : sound) EXPECT_EQ(chart.traceY[s.slot][kChartColumns], s.y) << "slot " << s.slot;
+  shiftTraces(ctx, ChartRule::Temperature, 1);  // one step: 8 degrees of 10 pixels
+  EXPECT_EQ(chart.traceY[t][kChartColumns], 76 + 80);
+  EXPECT_EQ(chart.traceY[t][6], 76 + 80);
+
+  // A negative index has no stored period to draw.
   chart.periodIndex = -3;
   redrawCharts(ctx);
+  EXPECT_EQ(traced(), 0);
+
+  // More channels than slots: the redraw draws slots 1-8, as with the four.
+  chart.periodIndex = 6;
+  redrawCharts(ctx);
+  const std::vector<std::uint8_t> four = console.pixels();
   channels.channelCount = 12;
   redrawCharts(ctx);
-  SUCCEED();
+  for (int y = 0; y <= 395; ++y) {
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(console.pixel(x, y), four[y * 640 + x]) << "x " << x << ", y " << y;
+  }
+
+  // Nothing was written outside the stored columns and slots: column 0, slot 0
+  // and the slots without a channel are as a fresh chart has them.
+  for (int k = 0; k <= kMaxChannels; ++k) {
+    const bool used = k == t || k == d || k == f || k == w;
+    EXPECT_EQ(chart.traceY[k][0], 0) << "slot " << k;
+    if (!used) {
+      EXPECT_EQ(chart.lastX[k], 0) << "slot " << k;
+      EXPECT_EQ(chart.lastY[k], 0) << "slot " << k;
+      for (int p = 1; p <= kChartColumns; ++p) ASSERT_EQ(chart.traceY[k][p], 0) << "slot " << k << " column " << p;
+    }
+  }
+  EXPECT_EQ(chart.balanceY[0], 0);
+  EXPECT_EQ(chart.windSpeedY[0], 0);
 }
 
 }  // namespace

@@ -43,26 +43,31 @@ class ValueTableTest : public ::testing::Test {
     periodCount = 1;
   }
 
-  ValueTableContext context() {
-    return {.console = console,
-            .clock = clock,
-            .settings = settings,
-            .channels = channels,
-            .parameters = parameters,
-            .measurement = m,
-            .counters = counters,
-            .pressure = pressure,
-            .periodCount = periodCount,
-            .poorReceptionPeriods = poorReception};
+  PeriodResult close() {
+    return closePeriod({.settings = settings,
+                        .channels = channels,
+                        .parameters = parameters,
+                        .measurement = m,
+                        .counters = counters,
+                        .pressure = pressure,
+                        .periodCount = periodCount,
+                        .poorReceptionPeriods = poorReception},
+                       clock.read());
   }
   // The table's part of the end of a period; the period's line would come
-  // between the two.
-  TableShown output() {
-    const TableShown shown = showValueTable(context());
-    countPoorReception(context(), shown);
-    return shown;
+  // between showing the record and counting.
+  PeriodResult output() {
+    const PeriodResult period = close();
+    showValueTable(console, period, channels, settings);
+    poorReception = period.poorReceptionPeriods;
+    showPoorReceptionCount(console, poorReception);
+    return period;
   }
-  void repaint() { repaintPeriodValues(context()); }
+  // After a full redraw: the values as they stand, nothing counted.
+  void repaint() {
+    showValueTable(console, close(), channels, settings);
+    showPoorReceptionCount(console, poorReception);
+  }
   std::string at(int row, int column, int width) const { return console.rowText(row).substr(column - 1, width); }
   int colourAt(int row, int column) const { return console.cell(row, column).fg; }
 
@@ -80,7 +85,7 @@ class ValueTableTest : public ::testing::Test {
 
 TEST_F(ValueTableTest, EndOfPeriodShowsEveryCellAndBlanksTheWindRose) {
   console.circle(610, 444, 29, 15);
-  const TableShown shown = output();
+  const PeriodResult shown = output();
   struct Cell {
     int row, column;
     std::string text;
@@ -105,8 +110,8 @@ TEST_F(ValueTableTest, EndOfPeriodShowsEveryCellAndBlanksTheWindRose) {
   for (int y = 413; y < 480; ++y) {
     for (int x = 581; x < 640; ++x) ASSERT_EQ(console.pixel(x, y), 0) << x << "," << y;
   }
-  EXPECT_EQ(shown.timeText, "14:07:55");  // the period's line carries the time shown
-  EXPECT_FLOAT_EQ(shown.rejectionShare, 5 * 100.0f / 480);
+  EXPECT_EQ(shown.time.timeOfDay, "14:07:55");  // the period's line carries the time shown
+  EXPECT_FLOAT_EQ(shown.rejectedPercent, 5 * 100.0f / 480);
 }
 
 TEST_F(ValueTableTest, DirectionNameBySector) {

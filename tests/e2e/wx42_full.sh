@@ -51,7 +51,8 @@ log "full data disk: $whole whole lines kept, nothing of the failed one"
 # the copies could never be made, so wx42 ends right after the last answer,
 # before the reception test, naming the data file as typed, and leaves nothing
 # on the RAM drive. Unwritable has to run as a user other than root, who could
-# write there anyway.
+# write there anyway; where root cannot become nobody, that case is skipped and
+# the script exits 77, CTest's "skipped", after the others.
 # quick_refusal WHAT DATA_FILE REASON
 quick_refusal() {
   local t0 elapsed
@@ -67,22 +68,27 @@ quick_refusal() {
 }
 quick_refusal "missing directory" nowhere/x.dat "No such file or directory"
 
-chmod 0755 "$work"
-mkdir -m 0777 "$work/out"
-cp "$WX42" "$work/out/wx42"  # the build directory may be closed to other users
-WX42=$work/out/wx42
-if [ "$(id -u)" = 0 ]; then
-  setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups true 2>/dev/null || {
-    echo "cannot run as nobody: the unwritable directory is not tested"
-    exit 77
-  }
-  WX42_PREFIX="setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups"
-fi
-chmod 0555 "$run_dir"
-ram=$work/out/ram
-wxlog=$work/out/wx42.log
-snapshot=$work/out/s.txt
-quick_refusal "unwritable directory" locked.dat "Permission denied"
-chmod 0755 "$run_dir"
-[ ! -e "$run_dir/locked.dat" ] && [ -z "$(ls "$run_dir" | grep wx42tmp)" ] ||
-  fail "unwritable directory: files were left: $(ls "$run_dir")"
+# case_unwritable: as root, the run goes through setpriv as nobody.
+case_unwritable() {
+  chmod 0755 "$work"
+  mkdir -m 0777 "$work/out"
+  cp "$WX42" "$work/out/wx42"  # the build directory may be closed to other users
+  WX42=$work/out/wx42
+  if [ "$(id -u)" = 0 ]; then
+    if ! setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups true 2>/dev/null; then
+      skip_case "unwritable directory" "cannot run as nobody"
+      return 0
+    fi
+    WX42_PREFIX="setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups"
+  fi
+  chmod 0555 "$run_dir"
+  ram=$work/out/ram
+  wxlog=$work/out/wx42.log
+  snapshot=$work/out/s.txt
+  quick_refusal "unwritable directory" locked.dat "Permission denied"
+  chmod 0755 "$run_dir"
+  [ ! -e "$run_dir/locked.dat" ] && [ -z "$(ls "$run_dir" | grep wx42tmp)" ] ||
+    fail "unwritable directory: files were left: $(ls "$run_dir")"
+}
+case_unwritable
+end_of_cases

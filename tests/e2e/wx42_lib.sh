@@ -50,6 +50,23 @@ disown "$watchdog"
 
 log() { echo "[$E2E_NAME $(date +%T)] $*"; }
 
+# skip_case WHAT WHY: a case this machine cannot run (no root, no file system
+# of its own). The other cases still run and still fail the script; the
+# script's last line, end_of_cases, then exits 77, which CTest shows as
+# "Skipped" (SKIP_RETURN_CODE 77 in wx42.cmake).
+skipped_cases=()
+skip_case() {
+  log "$1: skipped ($2)"
+  skipped_cases+=("$1")
+}
+end_of_cases() {
+  ((${#skipped_cases[@]} == 0)) && return 0
+  local list
+  list=$(printf ', %s' "${skipped_cases[@]}")
+  log "every other case passed; skipped: ${list:2}"
+  exit 77
+}
+
 cleanup() {
   local p i
   kill -KILL "$watchdog" 2>/dev/null

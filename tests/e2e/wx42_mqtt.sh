@@ -11,11 +11,14 @@ MOSQUITTO=$(command -v mosquitto || echo /usr/sbin/mosquitto)
 port=$(free_port)
 topic=wx42/t   # the default: the test run's configuration is t.cfg
 mkdir -p "$work/broker"
+# Started as root, mosquitto becomes the user "mosquitto", who could not
+# write its sessions into our directory: it stays who we are.
 cat >"$work/broker.conf" <<CONF
 listener $port 127.0.0.1
 allow_anonymous true
 persistence true
 persistence_location $work/broker/
+user $(id -un)
 CONF
 
 broker_pid=

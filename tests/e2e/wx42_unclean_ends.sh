@@ -6,7 +6,9 @@
 # data file. (The other stop signals are in wx42_signals.sh, a lost display in
 # window_e2e.sh.) After each, every line the RAM drive ever held is in a data
 # file, and every line keeps its layout. Test runs on generated data: the
-# station does not matter here.
+# station does not matter here. The full disk needs root for a tmpfs of its
+# own; without one that case is skipped, and once the others have passed the
+# script exits 77, CTest's "skipped".
 source "$(dirname "$0")/wx42_lib.sh" "$@"
 
 # Every whole line the RAM drive has held so far, gathered as the runs go.
@@ -118,7 +120,7 @@ case_full_disk() {
   # time to spare: at 400 value sets a second the file grows by about 5 KB a
   # second while the test catches up on a busy machine.
   if [ "$(id -u)" != 0 ] || ! mount -t tmpfs -o size=1m tmpfs "$run_dir/disk" 2>/dev/null; then
-    log "full disk: skipped (no tmpfs of our own to fill)"
+    skip_case "full disk" "no tmpfs of our own to fill"
     return 0
   fi
   mounted+=("$run_dir/disk")
@@ -181,3 +183,4 @@ for c in "${cases[@]}"; do
   fresh_case
   $c
 done
+end_of_cases

@@ -157,10 +157,15 @@ Answer get(int port, const std::string& target, const std::string& extraHeaders 
 
 // A data line as the data file has it: date, two blanks, time, "#####.#" per
 // channel and "####.#" for the wind speed.
-std::string dataLine(const char* date, const char* time, double luft, double druck, double wind) {
-  char text[80];
-  std::snprintf(text, sizeof text, "%s  %s%7.1f%7.1f%6.1f", date, time, luft, druck, wind);
-  return text;
+// A period's row as the main cycle stores it: its time and the numbers as the
+// data line writes them.
+ExportRow exportRowOf(const std::string& isoTime, double luft, double druck, double wind) {
+  auto text = [](double v) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.1f", v);
+    return std::string(t);
+  };
+  return {isoTime, {text(luft), text(druck)}, text(wind)};
 }
 
 class HttpServerTest : public ::testing::Test {
@@ -199,7 +204,7 @@ class HttpServerTest : public ::testing::Test {
     std::snprintf(time, sizeof time, "%02d:%02d:%02d", minute < 60 ? 11 : 12, minute % 60, second);
     StoredPeriod period;
     period.epochSeconds = test::localSeconds(2026, 6, 1, minute < 60 ? 11 : 12, minute % 60, second);
-    period.line = dataLine("06-01-2026", time, luft, druck, wind);
+    period.row = exportRowOf(std::string("2026-06-01T") + time + "+02:00", luft, druck, wind);
     data_.addPeriod(std::move(period), json);
   }
 
@@ -372,10 +377,12 @@ TEST_F(HttpServerTest, ManyPeriodsComeWholeAndInOrder) {
     char time[16];
     std::snprintf(time, sizeof time, "%02d:%02d:00", (i / 60) % 24, i % 60);
     const char* date = i < 1440 ? "06-01-2026" : i < 2880 ? "06-02-2026" : "06-03-2026";
-    period.line = dataLine(date, time, i / 10.0, 1000.0, 1.0);
+    char iso[32];
+    std::snprintf(iso, sizeof iso, "2026-%s-%sT%s+02:00", std::string(date, 2).c_str(), std::string(date + 3, 2).c_str(),
+                  time);
+    period.row = exportRowOf(iso, i / 10.0, 1000.0, 1.0);
     char row[96];
-    std::snprintf(row, sizeof row, "2026-%s-%sT%s+02:00,%.1f,1000.0,1.0\n", std::string(date, 2).c_str(),
-                  std::string(date + 3, 2).c_str(), time, i / 10.0);
+    std::snprintf(row, sizeof row, "%s,%.1f,1000.0,1.0\n", iso, i / 10.0);
     csv += row;
     data_.addPeriod(std::move(period), "{}");
   }

@@ -12,17 +12,17 @@
 namespace wx {
 namespace {
 
-StoredPeriod period(int n) { return {n, "line " + std::to_string(n)}; }
+StoredPeriod period(int n) { return {n, {"time " + std::to_string(n), {}, {}}}; }
 
 TEST(LiveData, KeepsEveryPeriodOfTheRunAcrossBlocks) {
   LiveData data;
   EXPECT_FALSE(data.current().json);
-  data.startRun({.channels = {}, .columns = {"Luft [°C]"}, .windSpeedUnit = "U/min"});
+  data.startRun({.channels = {}, .columns = {"Luft [°C]"}, .windSpeedUnit = "U/min", .directionNames = {}});
   const std::size_t n = 2 * LiveData::kBlockSize + 3;
   for (std::size_t i = 0; i < n; ++i) data.addPeriod(period(static_cast<int>(i)), "{\"n\":" + std::to_string(i) + "}");
   const LiveData::Periods p = data.periods();
   ASSERT_EQ(p.count, n);
-  for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(p[i].line, "line " + std::to_string(i));
+  for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(p[i].row.time, "time " + std::to_string(i));
   EXPECT_EQ(p.channels->columns.front(), "Luft [°C]");
   EXPECT_EQ(*data.current().json, "{\"n\":" + std::to_string(n - 1) + "}");
 }
@@ -37,7 +37,7 @@ TEST(LiveData, AReadersCopyStaysAsItWasWhileTheRunGoesOnAndRestarts) {
   EXPECT_NE(data.current().version, version);
   data.startRun({});
   EXPECT_EQ(held.count, 1u);
-  EXPECT_EQ(held[0].line, "line 1");
+  EXPECT_EQ(held[0].row.time, "time 1");
   EXPECT_EQ(data.periods().count, 0u);
   EXPECT_FALSE(data.current().json);  // no period of the new run yet
 }
@@ -50,7 +50,7 @@ TEST(LiveData, ReadersOnOtherThreadsSeeWholePeriods) {
   std::thread reader([&] {
     for (int round = 0; round < 2000; ++round) {
       const LiveData::Periods p = data.periods();
-      for (std::size_t i = 0; i < p.count; ++i) ASSERT_EQ(p[i].line, "line " + std::to_string(i));
+      for (std::size_t i = 0; i < p.count; ++i) ASSERT_EQ(p[i].row.time, "time " + std::to_string(i));
     }
   });
   for (int i = 0; i < 3000; ++i) data.addPeriod(period(i), "{}");

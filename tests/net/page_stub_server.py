@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A stand-in for wx42's web server, to look at and test the web page without
-a station: the page as src/net/web_page.cpp holds it, and canned answers in the
+a station: the page as src/net/page.html holds it, and canned answers in the
 server's formats (24 hours of 4-minute periods with some values missing, a
 screen picture).
 
@@ -31,7 +31,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.join(HERE, "..", "..", "src", "net", "web_page.cpp")
+SOURCE = os.path.join(HERE, "..", "..", "src", "net", "page.html")
 
 # The example station's channels: name, unit, type letter.
 CHANNELS = [
@@ -44,11 +44,11 @@ PERIOD_MINUTES = 4
 
 
 def page_html():
-    text = open(SOURCE, encoding="utf-8").read()
-    match = re.search(r'R"html\((.*)\)html"', text, re.S)
-    if not match:
-        sys.exit(f"no R\"html(...)html\" literal in {SOURCE}")
-    return match.group(1).encode("utf-8")
+    try:
+        with open(SOURCE, "rb") as f:
+            return f.read()
+    except OSError as e:
+        sys.exit(f"{SOURCE}: {e.strerror}")
 
 
 def png(width, height, pixel):

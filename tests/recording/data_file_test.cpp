@@ -24,8 +24,11 @@ class DataFileTest : public test::TempDirTest {
     m.windSpeed = 3.5f;
     channels.channelCount = 2;
   }
+  // The period closed at the clock's date and the time given, and its line written.
   void write(float period, const std::string& time = "14:07:55") {
-    writePeriodLine(recording, period, time, clock, settings, channels, m);
+    const PeriodResult r = closePeriod({settings, channels, parameters, m, counters, pressure, period, 0},
+                                       {clock.date(), time, 0, 0});
+    writePeriodLine(recording, settings, dataLine(r));
   }
   // A new run with the settings as they stand; its RAM-drive files in "shm".
   std::vector<std::string> start(const std::string& ramDrive = "") {
@@ -43,6 +46,9 @@ class DataFileTest : public test::TempDirTest {
   test::FakeClock clock;
   SessionSettings settings;
   ChannelTable channels;
+  StationParameters parameters;
+  AcquisitionCounters counters;
+  PressureHistory pressure;
   MeasurementState m;
   RecordingState recording;
 };
@@ -91,10 +97,6 @@ TEST_F(DataFileTest, FieldsKeepTheirPicturesAtTheEdges) {
     write(1);
     EXPECT_EQ(lastLine("96042314.dat"), std::string("04-23-1996  14:07:55") + c.fields + "\r\n");
   }
-  // The marker stays in the record for the chart and the table.
-  settings.measureWindSpeed = false;
-  write(1);
-  EXPECT_FLOAT_EQ(m.windSpeed, -99.9f);
 }
 
 // Lines an earlier run left under the same name (a restart within the hour, the

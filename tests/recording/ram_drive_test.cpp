@@ -41,7 +41,9 @@ class RamDriveTest : public test::TempDirTest {
   // Writes the line of a period whose only mean is its own number.
   void period(float number) {
     m.channelMean[1] = number;
-    writePeriodLine(recording, number, "12:00:00", clock, settings, channels, m);
+    const PeriodResult r = closePeriod({settings, channels, parameters, m, counters, pressure, number, 0},
+                                       {clock.date(), "12:00:00", 0, 0});
+    writePeriodLine(recording, settings, dataLine(r));
   }
   void periods(int from, int to) {
     for (int p = from; p <= to; ++p) period(static_cast<float>(p));
@@ -81,6 +83,8 @@ class RamDriveTest : public test::TempDirTest {
   test::FakeClock clock;
   SessionSettings settings;
   ChannelTable channels;
+  StationParameters parameters;
+  PressureHistory pressure;
   MeasurementState m;
   RecordingState recording;
   AcquisitionCounters counters;

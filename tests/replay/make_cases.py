@@ -29,9 +29,10 @@ BASE = [62, 85, 66, 180, 94, 100, 100, 105, 0, 0, 12, 0, 0, 0]
 # Answers: test run (no), COM (1), configuration (1), minutes, balance (j),
 # wind speed, anemometer only when the speed is measured, wind direction (j),
 # height (460), data file, RAM drive (j), telemetry (t). The wind speed is
-# pulses over clock time; the replays hold the clock still, so it is not measured.
-def answers(config="", minutes="0.05", data="replay.dat"):
-    return "\n".join(["", "", config, minutes, "", "n", "", "", data, "", ""]) + "\n"
+# pulses over clock time; where the clock stands it is not measured.
+def answers(config="", minutes="0.05", data="replay.dat", anemometer=None):
+    wind = ["n"] if anemometer is None else ["", anemometer]
+    return "\n".join(["", "", config, minutes, ""] + wind + ["", "", data, "", ""]) + "\n"
 
 
 def drift(n, seed):
@@ -131,9 +132,47 @@ def extremes():
     write_case("bytes-mixed", [list(mixed) for _ in range(3 + 3 * 6)], FAST + "\nwx42 " + CLOCK)
 
 
+def running_clock(name, start, anemometer, pulses):
+    """Four periods of 12 value sets (0.1 minutes) at the station's own pace,
+    with the clock running from start: the hour changes during the run, and
+    the wind speed is measured, pulses[j] of them in period j.
+
+    Why it repeats: the first byte comes 0.2 s and a little after wx42's start
+    (--wait-reader) and every later one on stationsim's schedule, so a period
+    ends that fraction of a second after a whole second: the times shown keep
+    away from the change of a second. A period lasts 6 s less the few
+    milliseconds that the end of the one before takes; the pulses are chosen
+    so that no speed lies near the rounding to one decimal within a quarter of
+    a second of that. The reception test passes at the second set, so the
+    sets before the periods are exactly three.
+    """
+    sets = drift(3 + len(pulses) * 12, 4.0)
+    for s in sets:
+        s[10] = 0
+    for j, p in enumerate(pulses):
+        sets[3 + 12 * j][10] = p
+    write_case(name, sets, "stationsim --rate 1\nwx42 --clock-start " + start + " --clock-rate 1",
+               answers(minutes="0.1", anemometer=anemometer))
+
+
+def hour_mark():
+    # 12:59:51 to 13:00:09: an hour mark after the third period; m/s of the
+    # Thies anemometer.
+    running_clock("hour-mark", "2026-06-01T12:59:44", "2", [1, 3, 6, 0])
+
+
+def midnight():
+    # The year's last seconds: the second period runs over midnight (its
+    # duration must not go negative), the date and the year change in the data
+    # lines, and the hour mark shows 00; m/s of the CONRAD anemometer.
+    running_clock("midnight", "2026-12-31T23:59:50", "1", [2, 1, 3, 0])
+
+
 if __name__ == "__main__":
     clean()
     bad_link()
     hang_up()
     overflow()
     extremes()
+    hour_mark()
+    midnight()

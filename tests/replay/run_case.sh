@@ -9,6 +9,9 @@
 # 1 with a diff -u of every difference.
 set -uo pipefail
 export LC_ALL=C.UTF-8
+# The periods' JSON carries the offset of the local time zone: one with summer
+# time, whatever the machine's own.
+export TZ=Europe/Berlin
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -76,15 +79,17 @@ mkfifo "$work/in"
 exec {feed}<>"$work/in"
 # shellcheck disable=SC2086
 (cd "$run_dir" && exec "$WX42" --display headless --com1 "$link" --ramdrive "$work/ram" --log "$work/wx42.log" \
-   --snapshot "$out/screen.txt" --snapshot-series $wx_options <"$work/in" >"$work/wx42.out" 2>"$work/wx42.err") &
+   --snapshot "$out/screen.txt" --snapshot-series --period-json "$out/periods.jsonl" $wx_options <"$work/in" >"$work/wx42.out" 2>"$work/wx42.err") &
 wx_pid=$!
 cat "$case_dir/answers.txt" >&"$feed"
 
 # The replay ends when stationsim does: it removes its device, and wx42 ends
 # with a failure when it cannot open it again, after its last period.
-deadline=$((SECONDS + 60))
+# A case at the station's own pace takes its time: 0.5 s a value set.
+limit=$((60 + $(stat -c %s "$case_dir/bytes.bin") / 14 / 2))
+deadline=$((SECONDS + limit))
 while kill -0 "$sim_pid" 2>/dev/null; do
-  [ $SECONDS -lt $deadline ] || fail "stationsim did not finish the replay within 60 s"
+  [ $SECONDS -lt $deadline ] || fail "stationsim did not finish the replay within $limit s"
   kill -0 "$wx_pid" 2>/dev/null || fail "wx42 ended before the replay did"
   sleep 0.05
 done

@@ -12,6 +12,7 @@
 
 #include "base/errors.h"
 #include "os/clock.h"
+#include "os/local_time.h"
 #include "os/random.h"
 #include "os/serial_port.h"
 #include "os/tones.h"
@@ -67,6 +68,18 @@ class FakeClock : public Clock {
   std::string day = "01-12-2005";
   float seconds = 43200;
   double elapsed = 0;  // what the tones played on a FakeTones with this clock have lasted
+  // The instant of the texts in the machine's time zone, where they read as a
+  // date and a time; 0 otherwise.
+  ClockReading read() override {
+    ClockReading r{date(), timeOfDay(), 0, 0};
+    if (auto local = readDateTime(r.date + "  " + r.timeOfDay, kDataLinePattern)) {
+      if (auto instant = fromLocalTime(*local)) {
+        r.epochSeconds = instant->epochSeconds;
+        r.utcOffsetSeconds = instant->utcOffsetSeconds;
+      }
+    }
+    return r;
+  }
   std::string timeOfDay() override { return time; }
   std::string date() override { return day; }
   float secondsSinceMidnight() override { return seconds; }

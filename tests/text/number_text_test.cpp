@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,42 @@ TEST(NumberText, NumericValueReadsTheNumberAtTheStart) {
     const float v = numericValue(c.text);
     EXPECT_EQ(v, c.value);
     EXPECT_EQ(std::signbit(v), std::signbit(c.value));
+  }
+}
+
+// Whole numbers of options, ports, process ids and device texts: digits and
+// nothing else, within the caller's range.
+TEST(NumberText, WholeNumbersAreDigitsWithinTheirRange) {
+  struct Case {
+    std::string text;
+    std::int64_t lo, hi;
+    std::optional<std::int64_t> value;
+  };
+  const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  const std::vector<Case> cases = {
+      {"0", 0, 10, 0},
+      {"0010", 0, 10, 10},
+      {"11", 0, 10, std::nullopt},
+      {"65535", 1, 65535, 65535},
+      {"0", 1, 65535, std::nullopt},
+      {"-5", -10, 10, -5},
+      {"-5", 0, 10, std::nullopt},  // a minus only where the range has negatives
+      {"+5", 0, 10, std::nullopt},
+      {" 5", 0, 10, std::nullopt},
+      {"5 ", 0, 10, std::nullopt},
+      {"5.0", 0, 10, std::nullopt},
+      {"", 0, 10, std::nullopt},
+      {"-", -10, 10, std::nullopt},
+      {"9223372036854775807", 0, most, most},
+      {"9223372036854775808", 0, most, std::nullopt},
+      {"-9223372036854775808", least, 0, least},
+      {"-9223372036854775809", least, 0, std::nullopt},
+      {"99999999999999999999999", 0, most, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parseWholeNumber(c.text, c.lo, c.hi), c.value);
   }
 }
 

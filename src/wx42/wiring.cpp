@@ -1,6 +1,5 @@
-#include "acquisition/wiring.h"
+#include "wx42/wiring.h"
 
-#include "acquisition/network_report.h"
 #include "display/charts.h"
 #include "display/display_context.h"
 #include "display/hour_marks.h"
@@ -14,10 +13,8 @@
 namespace wx {
 namespace {
 
-ValueTableContext valueTableContext(RunRecord& r, Platform& p) {
-  return {.console = p.console,
-          .clock = p.clock,
-          .settings = r.settings,
+PeriodInputs periodInputs(const RunRecord& r) {
+  return {.settings = r.settings,
           .channels = r.channels,
           .parameters = r.parameters,
           .measurement = r.measurement,
@@ -36,19 +33,29 @@ DisplayContext displayContext(RunRecord& r, Platform& p) {
           .parameters = r.parameters,
           .settings = r.settings,
           .measurement = r.measurement,
-          .valueTable = valueTableContext(r, p)};
+          // The values as they stand, the running period's counts and the
+          // time now included; nothing is counted or written.
+          .repaintPeriodValues =
+              [&r, &p] {
+                showValueTable(p.console, closePeriod(periodInputs(r), p.clock.read()), r.channels, r.settings);
+                showPoorReceptionCount(p.console, r.poorReceptionPeriods);
+              }};
 }
 
-// The output at the end of every period, after the charts: the value table, the
-// period's line with the time the table shows, the count of periods of poor
-// reception, the latest word about the run's files (or else what is wrong on
-// the network), and the period for the network.
-void endOfPeriodOutput(RunRecord& r, Platform& p, NetworkOutput* network) {
-  const ValueTableContext table = valueTableContext(r, p);
-  const TableShown shown = showValueTable(table);
-  const std::string line =
-      writePeriodLine(r.recording, r.periodCount, shown.timeText, p.clock, r.settings, r.channels, r.measurement);
-  countPoorReception(table, shown);
+// The output at the end of every period, after the charts: the period closed
+// into its record, the value table showing it, its line, the count of periods
+// of poor reception, the latest word about the run's files (or else what is
+// wrong on the network), and the record for everyone else who takes periods.
+void endOfPeriodOutput(RunRecord& r, Platform& p, PeriodConsumer& consumers, const NetworkOutput* network) {
+  const PeriodResult period = closePeriod(periodInputs(r), p.clock.read());
+  showValueTable(p.console, period, r.channels, r.settings);
+  // The marker of a speed not measured stays in the record until a period
+  // measures it again.
+  if (writePeriodLine(r.recording, r.settings, dataLine(period)) && !period.windSpeedMeasured) {
+    r.measurement.windSpeed = kNoValue;
+  }
+  r.poorReceptionPeriods = period.poorReceptionPeriods;
+  showPoorReceptionCount(p.console, r.poorReceptionPeriods);
   std::string networkNotice;
   if (network) {
     for (const std::string& problem : network->problems()) {
@@ -56,14 +63,12 @@ void endOfPeriodOutput(RunRecord& r, Platform& p, NetworkOutput* network) {
     }
   }
   showRecordingNotice(p.console, r.recording, networkNotice);
-  if (network) {
-    if (std::optional<PeriodReport> report = periodReport(r, line, shown)) network->period(std::move(*report), line);
-  }
+  consumers.periodClosed(period);
 }
 
 }  // namespace
 
-PeriodOperations makePeriodOperations(Platform& p, NetworkOutput* network) {
+PeriodOperations makePeriodOperations(Platform& p, PeriodConsumer& consumers, const NetworkOutput* network) {
   PeriodOperations ops;
   ops.initChartScales = [](RunRecord& r) { initChartScales(r.chart, r.measurement, r.channels, r.parameters); };
   ops.drawScreenLayout = [&p](RunRecord& r) {
@@ -76,7 +81,7 @@ PeriodOperations makePeriodOperations(Platform& p, NetworkOutput* network) {
     DisplayContext d = displayContext(r, p);
     plotPeriod(d);
   };
-  ops.endOfPeriodOutput = [&p, network](RunRecord& r) { endOfPeriodOutput(r, p, network); };
+  ops.endOfPeriodOutput = [&p, &consumers, network](RunRecord& r) { endOfPeriodOutput(r, p, consumers, network); };
   ops.updatePressureTendency = [&p](RunRecord& r) {
     updatePressureTendency(r.pressure, r.measurement, r.channels, p.clock);
   };

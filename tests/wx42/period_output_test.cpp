@@ -1,18 +1,18 @@
-// The output at the end of a period as the program wires it: the value table,
-// then the period's line with the time the table shows, then the reception count.
+// The output at the end of a period as the program wires it: the period closed
+// into its record, the value table showing it, the period's line with the time
+// the table shows, the reception count, then the consumers of periods.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "acquisition/dialog.h"
-#include "acquisition/network_report.h"
-#include "acquisition/wiring.h"
+#include "net/network.h"
 #include "recording/temp_dir.h"
 #include "support/fake_platform.h"
-
-#include <cstdlib>
-#include <ctime>
+#include "wx42/wiring.h"
 
 namespace wx::test {
 namespace {
@@ -46,12 +46,13 @@ class PeriodOutput : public TempDirTest, public FakePlatform {
   }
   void period() {
     run.periodCount += 1;
-    makePeriodOperations(platform).endOfPeriodOutput(run);
+    makePeriodOperations(platform, consumers).endOfPeriodOutput(run);
   }
   std::string at(int row, int column, int width) const { return console.rowText(row).substr(column - 1, width); }
   static std::string trimmed(std::string s) { return s.erase(0, s.find_first_not_of(' ')); }
 
   RunRecord run;
+  PeriodConsumers consumers;  // none
 };
 
 TEST_F(PeriodOutput, ShowsTheTableWritesTheLineCountsPoorReceptionAndTellsTheNotice) {
@@ -82,20 +83,22 @@ TEST_F(PeriodOutput, WindSpeedOffBlanksItsCellAndWritesTheMarker) {
   EXPECT_EQ(contentOf("96042314.dat"), "04-23-1996  14:07:55   15.0  950.0   80.0  200.0 -99.9\r\n");
 }
 
-TEST_F(PeriodOutput, LineCarriesTheDateOfTheWriteWithTheTimeShown) {
-  // The date changes between the table's reading of the time and the line write.
+TEST_F(PeriodOutput, LineCarriesTheDateAndTimeOfOneReading) {
+  // Midnight passes right after the clock is read: the line keeps the day it
+  // was read on, with the time the table shows.
   struct MidnightClock : FakeClock {
     std::string timeOfDay() override {
+      const std::string before = day;
       day = "04-24-1996";
-      return "23:59:59";
+      return before == "04-23-1996" ? "23:59:59" : "00:00:00";
     }
   } midnight;
   midnight.day = "04-23-1996";
   Platform atMidnight{console, keyboard, tones, midnight, random, serial, typed};
   run.periodCount = 1;
-  makePeriodOperations(atMidnight).endOfPeriodOutput(run);
+  makePeriodOperations(atMidnight, consumers).endOfPeriodOutput(run);
   EXPECT_EQ(at(53, 57, 8), "23:59:59");
-  EXPECT_EQ(contentOf("96042314.dat").substr(0, 20), "04-24-1996  23:59:59");
+  EXPECT_EQ(contentOf("96042314.dat").substr(0, 20), "04-23-1996  23:59:59");
 }
 
 // The network gets the period as the data file has it, with the derived values
@@ -112,10 +115,10 @@ TEST_F(PeriodOutput, TheNetworkGetsThePeriodAsWrittenWithTheTablesDerivedValues)
     const EventLog log;
     // A web server on a port of its own; what it would answer is read directly.
     NetworkOutput network(NetworkSettings{.http = HttpSettings{.address = "127.0.0.1", .port = 0}, .mqtt = {}}, log);
-    network.startRun(reportChannels(run.channels, run.settings), "t.cfg");
+    network.runStarted({run.settings, run.channels, run.parameters});
     run.periodCount = 1;
     run.counters.rejectedInPeriod = 1;
-    makePeriodOperations(platform, &network).endOfPeriodOutput(run);
+    makePeriodOperations(platform, network).endOfPeriodOutput(run);
     const LiveData::Current current = network.data().current();
     ASSERT_TRUE(current.json);
     EXPECT_EQ(*current.json,
@@ -126,11 +129,14 @@ TEST_F(PeriodOutput, TheNetworkGetsThePeriodAsWrittenWithTheTablesDerivedValues)
               "{\"number\":4,\"name\":\"\",\"unit\":\"\",\"type\":null,\"mean\":200.0}],"
               "\"wind_speed\":3.5,\"wind_speed_unit\":\"U/min\","
               "\"derived\":{\"sea_level_pressure\":" + trimmed(at(57, 8, 6)) + ",\"pressure_tendency\":null,"
-              "\"vapour_pressure\":null,\"dew_point\":null,\"wind_direction\":\"SSW\"},"
+              "\"vapour_pressure\":null,\"dew_point\":null,\"wind_direction\":\"SSW\","
+              "\"wind_direction_degrees\":200.0,\"wind_direction_sector\":10},"
               "\"reception\":{\"value_sets\":10,\"rejected\":1,\"rejected_percent\":10,\"poor_reception_periods\":0}}");
     const LiveData::Periods periods = network.data().periods();
     ASSERT_EQ(periods.count, 1u);
-    EXPECT_EQ(periods[0].line, "04-23-1996  14:07:55   15.0  950.0   80.0  200.0   3.5");
+    EXPECT_EQ(periods[0].row.time, "1996-04-23T14:07:55+00:00");
+    EXPECT_EQ(periods[0].row.channels, (std::vector<std::string>{"15.0", "950.0", "80.0", "200.0"}));
+    EXPECT_EQ(periods[0].row.windSpeed, "3.5");
   }
   unsetenv("TZ");
   tzset();

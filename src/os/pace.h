@@ -1,5 +1,6 @@
-// The pace of a test run (--test-rate): the generated value sets follow each
-// other at a number a second instead of as fast as the program can make them.
+// A pace of so many events a second, waited for through a Waiter so that the
+// screen stays alive meanwhile: a test run's generated value sets (--test-rate)
+// follow each other at it instead of as fast as the program can make them.
 #pragma once
 
 #include <chrono>
@@ -8,15 +9,15 @@
 
 namespace wx {
 
-class TestPace {
+class Pace {
  public:
   // No pace: value sets as fast as possible.
-  TestPace() = default;
+  Pace() = default;
   // setsPerSecond of 0 or less: no pace. The waits go through waiter, so the
   // screen stays alive meanwhile.
-  TestPace(Waiter& waiter, float setsPerSecond);
+  Pace(Waiter& waiter, float setsPerSecond);
 
-  // Before each generated value set: waits until its turn.
+  // Before each event (a generated value set): waits until its turn.
   void beforeSet();
 
  private:

@@ -1,17 +1,17 @@
-#include "acquisition/test_pace.h"
+#include "os/pace.h"
 
 #include <algorithm>
 
 namespace wx {
 
-TestPace::TestPace(Waiter& waiter, float setsPerSecond) {
+Pace::Pace(Waiter& waiter, float setsPerSecond) {
   if (!(setsPerSecond > 0)) return;
   waiter_ = &waiter;
   interval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / setsPerSecond));
   next_ = Clock::now();
 }
 
-void TestPace::beforeSet() {
+void Pace::beforeSet() {
   if (!waiter_) return;
   for (auto now = Clock::now(); now < next_; now = Clock::now()) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next_ - now).count();

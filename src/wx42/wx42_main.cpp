@@ -5,11 +5,12 @@
 
 #include "acquisition/main_cycle.h"
 #include "acquisition/setup_questions.h"
-#include "acquisition/wiring.h"
 #include "app/program.h"
+#include "export/period_json_file.h"
 #include "net/network.h"
 #include "recording/data_file.h"
 #include "recording/ram_drive.h"
+#include "wx42/wiring.h"
 
 namespace {
 
@@ -39,14 +40,20 @@ class Recorder : public wx::ProgramBody {
                         .random = p.random,
                         .serial = p.serial,
                         .answers = p.answers};
-    wx::TestPace pace(ctx.presenter, ctx.options.testRate);
+    // Who takes every period besides the screen and the data file.
+    if (network.on()) consumers_.add(network);
+    if (!ctx.options.periodJsonPath.empty()) {
+      periodFile_ = std::make_unique<wx::PeriodJsonFile>(ctx.options.periodJsonPath, ctx.log);
+      consumers_.add(*periodFile_);
+    }
+    wx::Pace pace(ctx.presenter, ctx.options.testRate);
     const wx::RunServices services{.ramDrive = {ctx.options.ramDrivePath, ctx.options.ramDriveBase},
                                    .comPaths = ctx.options.comPaths,
                                    .log = ctx.log,
                                    .snapshots = ctx.snapshots,
                                    .pace = pace,
-                                   .network = network.on() ? &network : nullptr};
-    wx::runMainCycle(shared, wx::makePeriodOperations(shared, services.network),
+                                   .consumers = consumers_};
+    wx::runMainCycle(shared, wx::makePeriodOperations(shared, consumers_, &network),
                      wx::makeAcquisitionOperations(shared), services, current_);
   }
 
@@ -65,6 +72,8 @@ class Recorder : public wx::ProgramBody {
  private:
   std::unique_ptr<wx::RunRecord> current_;
   std::unique_ptr<wx::NetworkOutput> network_;
+  std::unique_ptr<wx::PeriodJsonFile> periodFile_;
+  wx::PeriodConsumers consumers_;
 };
 
 }  // namespace
