@@ -64,5 +64,6 @@ if(WX_TESTS)
   # scratch root and removed again, checked (ctest -L install).
   add_test(NAME install_check COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-install ${CMAKE_BINARY_DIR})
   add_test(NAME package_check COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-package ${CMAKE_BINARY_DIR})
-  set_tests_properties(install_check package_check PROPERTIES LABELS install TIMEOUT 300)
+  # One at a time: both install from this build directory.
+  set_tests_properties(install_check package_check PROPERTIES LABELS install TIMEOUT 300 RESOURCE_LOCK install)
 endif()
