@@ -45,15 +45,12 @@ void copyToDataFile(RecordingState& recording) {
 std::string copyIntervalText(float averagingCount) {
   const double minutes = static_cast<double>(kSafetyCopyInterval) * averagingCount / 120;
   if (!(minutes > 0) || !std::isfinite(minutes)) return {};
-  char text[32];
   if (minutes < 1) return "< 1 min";
+  char text[32];
   if (minutes < 60) {
     std::snprintf(text, sizeof text, "%.0f min", std::floor(minutes));
   } else {
-    std::snprintf(text, sizeof text, "%.1f", minutes / 60);
-    std::string hours = text;
-    if (hours.size() > 2 && hours.substr(hours.size() - 2) == ".0") hours.resize(hours.size() - 2);
-    return hours + " h";
+    std::snprintf(text, sizeof text, "%g h", std::round(minutes / 6) / 10);  // hours to a tenth
   }
   return text;
 }
