@@ -23,10 +23,7 @@ std::string AnswersFile::read(Console& console, std::string_view question) {
   const std::string& line = lines_[next_++];
   const SetupQuestion* asked = questionAsked(questions_, question);
   if (!asked || !asked->yesNo) return typeLine(console, line);
-  const std::size_t first = line.find_first_not_of(" \t");
-  const std::string trimmed =
-      first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of(" \t") - first + 1);
-  const std::optional<std::string> answer = yesNoAnswer(trimmed);
+  const std::optional<std::string> answer = yesNoAnswer(trimBlanks(line));
   if (!answer) {
     typeLine(console, line);  // the screen shows what was refused
     throw PlatformError(name_ + ": line " + std::to_string(next_) + ": " + questionText(question) + " refused " +

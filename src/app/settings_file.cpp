@@ -15,12 +15,6 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // The UTF-8 of the file as the screen's code page 437; nullopt for a
 // character the code page lacks (or bytes that are no UTF-8).
 std::optional<std::string> toCp437(std::string_view utf8) {
@@ -49,18 +43,18 @@ struct Split {
 };
 
 Split splitLine(std::string_view text) {
-  text = trimmed(text);
+  text = trimBlanks(text);
   if (text.empty() || text.front() == '#') return {};
   const std::size_t eq = text.find('=');
   if (eq == std::string_view::npos) return {{}, "not key = value"};
-  Line line{std::string(trimmed(text.substr(0, eq))), ""};
+  Line line{std::string(trimBlanks(text.substr(0, eq))), ""};
   if (line.key.empty()) return {{}, "no key before ="};
-  std::string_view rest = trimmed(text.substr(eq + 1));
+  std::string_view rest = trimBlanks(text.substr(eq + 1));
   if (!rest.empty() && rest.front() == '"') {
     const std::size_t close = rest.find('"', 1);
     if (close == std::string_view::npos) return {{}, "the value's closing double quote is missing"};
     line.value = rest.substr(1, close - 1);
-    const std::string_view after = trimmed(rest.substr(close + 1));
+    const std::string_view after = trimBlanks(rest.substr(close + 1));
     if (!after.empty() && after.front() != '#') return {{}, "more after the value's closing double quote"};
     return {line, ""};
   }
@@ -71,7 +65,7 @@ Split splitLine(std::string_view text) {
       break;
     }
   }
-  line.value = trimmed(rest);
+  line.value = trimBlanks(rest);
   return {line, ""};
 }
 

@@ -12,13 +12,6 @@
 namespace wx {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Shows the cursor while a line is read, hides it again however reading ends.
 class CursorShown {
@@ -81,6 +74,13 @@ std::string editLine(Console& console, NextKey nextKey) {
 }
 
 }  // namespace
+
+std::string_view trimBlanks(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
 
 std::string readLine(Console& console, Keyboard& keyboard) {
   return editLine(console, [&] { return keyboard.waitKey(); });

@@ -68,6 +68,9 @@ float askNumber(Console& console, Answers& answers, std::string_view prompt, boo
 std::string askText(Console& console, Keyboard& keyboard, std::string_view prompt, bool questionMark);
 float askNumber(Console& console, Keyboard& keyboard, std::string_view prompt, bool questionMark);
 
+// text without the blanks and tabs around it, as an answer is taken.
+std::string_view trimBlanks(std::string_view text);
+
 // The parsing rules alone; nullopt means refused.
 std::optional<std::string> parseTextAnswer(std::string_view line);
 std::optional<float> parseNumberAnswer(std::string_view line);

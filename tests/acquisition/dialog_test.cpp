@@ -395,6 +395,25 @@ TEST_F(SetupDialog, AStationFileThatIsThereButWrongIsToldAsItIs) {
   }
 }
 
+// What a dialog answered from a file set, against the same answers typed.
+void expectSameAnswers(const RunRecord& got, const RunRecord& want) {
+  const SessionSettings& g = got.settings;
+  const SessionSettings& w = want.settings;
+  EXPECT_EQ(g.testRun, w.testRun);
+  EXPECT_EQ(g.portNumber, w.portNumber);
+  EXPECT_EQ(g.configFileName, w.configFileName);
+  EXPECT_EQ(g.averagingCount, w.averagingCount);
+  EXPECT_EQ(g.showBalance, w.showBalance);
+  EXPECT_EQ(g.measureWindSpeed, w.measureWindSpeed);
+  EXPECT_EQ(g.anemometerType, w.anemometerType);
+  EXPECT_EQ(g.measureWindDirection, w.measureWindDirection);
+  EXPECT_EQ(g.stationHeight, w.stationHeight);
+  EXPECT_EQ(g.dataFileName, w.dataFileName);
+  EXPECT_EQ(g.useRamDrive, w.useRamDrive);
+  EXPECT_EQ(g.cableLink, w.cableLink);
+  EXPECT_EQ(got.tolerance.current, want.tolerance.current);
+}
+
 // The same dialog with its answers from a file of lines, as --answers gives them.
 struct FileDialog : test::FakePlatform {
   explicit FileDialog(std::vector<std::string> lines) : file("answers.txt", std::move(lines), setupQuestions()) {}
@@ -430,20 +449,7 @@ TEST_F(SetupDialog, AnswersFromAFileAreTakenAndShownAsTyped) {
     EXPECT_FALSE(f.file.more());
     EXPECT_EQ(f.keyboard.polls, 0);  // no key was needed
 
-    const SessionSettings& got = f.record.settings;
-    EXPECT_EQ(got.testRun, want.settings.testRun);
-    EXPECT_EQ(got.portNumber, want.settings.portNumber);
-    EXPECT_EQ(got.configFileName, want.settings.configFileName);
-    EXPECT_EQ(got.averagingCount, want.settings.averagingCount);
-    EXPECT_EQ(got.showBalance, want.settings.showBalance);
-    EXPECT_EQ(got.measureWindSpeed, want.settings.measureWindSpeed);
-    EXPECT_EQ(got.anemometerType, want.settings.anemometerType);
-    EXPECT_EQ(got.measureWindDirection, want.settings.measureWindDirection);
-    EXPECT_EQ(got.stationHeight, want.settings.stationHeight);
-    EXPECT_EQ(got.dataFileName, want.settings.dataFileName);
-    EXPECT_EQ(got.useRamDrive, want.settings.useRamDrive);
-    EXPECT_EQ(got.cableLink, want.settings.cableLink);
-    EXPECT_EQ(f.record.tolerance.current, want.tolerance.current);
+    expectSameAnswers(f.record, want);
     EXPECT_EQ(f.tones.played, typed.tones.played);
 
     // Every cell and the cursor as after typing: the answers echoed behind their prompts.
@@ -535,18 +541,7 @@ TEST_F(SetupDialog, SettingsAnswerTheQuestionsAsIfTyped) {
     RunRecord got;
     runSetupDialog(withSettings, got);
     EXPECT_EQ(f.keyboard.polls, 0);
-    EXPECT_EQ(got.settings.testRun, want.settings.testRun);
-    EXPECT_EQ(got.settings.portNumber, want.settings.portNumber);
-    EXPECT_EQ(got.settings.configFileName, want.settings.configFileName);
-    EXPECT_EQ(got.settings.averagingCount, want.settings.averagingCount);
-    EXPECT_EQ(got.settings.showBalance, want.settings.showBalance);
-    EXPECT_EQ(got.settings.measureWindSpeed, want.settings.measureWindSpeed);
-    EXPECT_EQ(got.settings.anemometerType, want.settings.anemometerType);
-    EXPECT_EQ(got.settings.measureWindDirection, want.settings.measureWindDirection);
-    EXPECT_EQ(got.settings.stationHeight, want.settings.stationHeight);
-    EXPECT_EQ(got.settings.dataFileName, want.settings.dataFileName);
-    EXPECT_EQ(got.settings.useRamDrive, want.settings.useRamDrive);
-    EXPECT_EQ(got.settings.cableLink, want.settings.cableLink);
+    expectSameAnswers(got, want);
     for (int row = 1; row <= f.console.rows(); ++row) {
       EXPECT_EQ(f.console.rowText(row), typed.console.rowText(row)) << "row " << row;
     }
