@@ -1,5 +1,7 @@
 #include "export/data_export.h"
 
+#include <algorithm>
+
 #include "os/files.h"
 #include "os/local_time.h"
 #include "screen/cp437.h"
@@ -7,12 +9,6 @@
 
 namespace wx {
 namespace {
-
-std::string trimmed(const std::string& s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 std::vector<std::string> numberedColumns(std::size_t count) {
   std::vector<std::string> names;
@@ -36,6 +32,12 @@ bool jsonNull(const std::string& value) {
 }
 
 }  // namespace
+
+std::string trimmed(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
 
 std::vector<std::string> channelColumns(const ChannelTable& channels) {
   std::vector<std::string> names;
@@ -69,8 +71,9 @@ std::int64_t lineEpochSeconds(const DataLine& line) {
   return instant ? instant->epochSeconds : -1;
 }
 
-std::string csvCell(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+std::string csvCell(std::string_view text, const CsvStyle& style) {
+  const char special[] = {style.separator, '"', '\r', '\n', 0};
+  if (text.find_first_of(special) == std::string_view::npos) return std::string(text);
   std::string out = "\"";
   for (char c : text) {
     if (c == '"') out += '"';
@@ -107,16 +110,24 @@ std::vector<std::string> jsonKeys(const std::vector<std::string>& columns) {
   return keys;
 }
 
+// A value as the line has it, its point as the style writes it.
+void appendCsvValue(std::string& out, const std::string& value, const CsvStyle& style) {
+  if (noValue(value)) return;
+  const std::size_t start = out.size();
+  out += value;
+  if (style.decimal != '.') std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', style.decimal);
+}
+
 void appendCsvRow(std::string& out, std::string_view time, const std::vector<std::string>& channels,
-                  const std::string& windSpeed) {
+                  const std::string& windSpeed, const CsvStyle& style) {
   out += time;
   for (const std::string& value : channels) {
-    out += ',';
-    if (!noValue(value)) out += value;
+    out += style.separator;
+    appendCsvValue(out, value, style);
   }
-  out += ',';
-  if (!noValue(windSpeed)) out += windSpeed;
-  out += '\n';
+  out += style.separator;
+  appendCsvValue(out, windSpeed, style);
+  out += style.lineEnd;
 }
 
 void appendJsonRow(std::string& out, std::string_view time, const std::vector<std::string>& channels,
@@ -147,17 +158,17 @@ std::string jsonString(std::string_view text) {
   return out;
 }
 
-std::string csvHeader(const std::vector<std::string>& channels) {
+std::string csvHeader(const std::vector<std::string>& channels, const CsvStyle& style) {
   std::string row = "time";
-  for (const std::string& name : channels) row += "," + csvCell(name);
-  return row + ",wind_speed\n";
+  for (const std::string& name : channels) row += style.separator + csvCell(name, style);
+  return row + style.separator + "wind_speed" + style.lineEnd;
 }
 
 ExportRow exportRow(const DataLine& line) { return {isoLocalTime(line), line.channels, line.windSpeed}; }
 
-std::string csvRow(const ExportRow& r) {
+std::string csvRow(const ExportRow& r, const CsvStyle& style) {
   std::string row;
-  appendCsvRow(row, r.time, r.channels, r.windSpeed);
+  appendCsvRow(row, r.time, r.channels, r.windSpeed, style);
   return row;
 }
 
@@ -177,15 +188,18 @@ constexpr std::size_t kFlushAt = kBuffer - 16 * 1024;
 }  // namespace
 
 ExportWriter::ExportWriter(ExportFormat format, const std::optional<std::vector<std::string>>& columns, Write write)
-    : format_(format), write_(std::move(write)) {
+    : format_(format),
+      csvStyle_(format == ExportFormat::CsvExcel ? kExcelCsv : kPlainCsv),
+      write_(std::move(write)) {
   buffer_.reserve(kBuffer);
+  if (format_ == ExportFormat::CsvExcel) buffer_ += kUtf8ByteOrderMark;
   if (columns) setColumns(*columns);
 }
 
 void ExportWriter::setColumns(std::vector<std::string> columns) {
   jsonKeys_ = jsonKeys(columns);
   columns_ = std::move(columns);
-  if (format_ == ExportFormat::Csv) buffer_ += csvHeader(*columns_);
+  if (format_ != ExportFormat::JsonLines) buffer_ += csvHeader(*columns_, csvStyle_);
 }
 
 void ExportWriter::row(const DataLine& line, const LocalDateTime& local, int utcOffsetSeconds) {
@@ -198,8 +212,8 @@ void ExportWriter::row(const ExportRow& row) { appendRow(row.time, row.channels,
 
 void ExportWriter::appendRow(std::string_view time, const std::vector<std::string>& channels,
                              const std::string& windSpeed) {
-  if (format_ == ExportFormat::Csv) {
-    appendCsvRow(buffer_, time, channels, windSpeed);
+  if (format_ != ExportFormat::JsonLines) {
+    appendCsvRow(buffer_, time, channels, windSpeed, csvStyle_);
   } else {
     appendJsonRow(buffer_, time, channels, windSpeed, jsonKeys_);
   }

@@ -13,7 +13,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: wx42-export DATAFILE... [--config FILE.cfg] [--format csv|json]\n"
+    "Usage: wx42-export DATAFILE... [--config FILE.cfg] [--format csv|csv-excel|json]\n"
     "Writes data files of wx42 to standard output, one after the other (\"-\" is\n"
     "standard input): as CSV with a header row (default) or as JSON lines, one\n"
     "object a line. Each row has the time in ISO 8601 with the local time zone's\n"
@@ -24,8 +24,11 @@ const char* const kUsage =
     "  --config FILE    the station configuration the files were recorded with: the\n"
     "                   columns take its channels' names and units (default:\n"
     "                   channel1, channel2, ...)\n"
-    "  --format F       csv or json (default csv)\n"
-    "  --help           this text\n"
+    "  --format F       csv, csv-excel or json (default csv); csv-excel is CSV for\n"
+    "                   spreadsheets set to decimal commas: UTF-8 with a byte-order\n"
+    "                   mark, semicolons, decimal commas, CR LF\n"
+    "  --excel          the same as --format csv-excel\n"
+    "  --help, -h       this text\n"
     "  --version        the version\n";
 
 struct UsageError {
@@ -42,13 +45,17 @@ Options parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--help") {
+    if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       std::exit(0);
     }
     if (a == "--version") {
       std::printf("wx42-export %s\n", WX_VERSION);
       std::exit(0);
+    }
+    if (a == "--excel") {
+      o.format = wx::ExportFormat::CsvExcel;
+      continue;
     }
     if (a.rfind("--", 0) == 0) {
       std::string value;
@@ -67,10 +74,12 @@ Options parse(int argc, char** argv) {
         o.config = value;
       } else if (value == "csv") {
         o.format = wx::ExportFormat::Csv;
+      } else if (value == "csv-excel") {
+        o.format = wx::ExportFormat::CsvExcel;
       } else if (value == "json") {
         o.format = wx::ExportFormat::JsonLines;
       } else {
-        throw UsageError{"--format: \"" + value + "\" is not csv or json"};
+        throw UsageError{"--format: \"" + value + "\" is not csv, csv-excel or json"};
       }
       continue;
     }
