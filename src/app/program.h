@@ -7,6 +7,7 @@
 
 #include "app/options.h"
 #include "app/platform.h"
+#include "app/snapshots.h"
 #include "base/errors.h"  // the ways a program ends
 #include "os/event_log.h"
 #include "present/presenter.h"
@@ -18,20 +19,6 @@ struct ProgramInfo {
   std::string name;     // "wx42"
   std::string summary;  // one line for --help
   bool runOptions = true;  // --answers, --ramdrive, --seed, --test-rate, --com2/3 (wx42 only)
-};
-
-// The --snapshot file: written after every period and at the end.
-class Snapshots {
- public:
-  Snapshots(const Console& console, const PlatformOptions& options) : console_(console), options_(options) {}
-  // Writes the screen now, if --snapshot asked for it; with --snapshot-series
-  // each time into a file of its own.
-  void take();
-
- private:
-  const Console& console_;
-  const PlatformOptions& options_;
-  int taken_ = 0;
 };
 
 struct ProgramContext {
