@@ -228,6 +228,21 @@ std::string readFile(const std::string& path, Links links, std::size_t limit) {
   return readWhole(path, links, limit, "too large");
 }
 
+std::string readOpenFile(int fd, const std::string& shown) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) fail(shown, errno);
+  if (!S_ISREG(st.st_mode)) return {};
+  // The kernel's name for the open file reaches it wherever it is now.
+  Descriptor file("/proc/self/fd/" + std::to_string(fd), O_RDONLY, 0, shown);
+  std::string content;
+  file.forEachBlock([&](std::string_view block) {
+    content.append(block);
+    return true;
+  });
+  file.close();
+  return content;
+}
+
 std::string readStationFile(const std::string& path, Links links) {
   return readWhole(path, links, std::size_t{1} << 20, "larger than 1 MB, not a station file");
 }

@@ -45,6 +45,12 @@ void writeFile(const std::string& path, std::string_view bytes, FileWrite mode, 
 // "<path>: <reason>", "<path>: too large" past limit.
 std::string readFile(const std::string& path, Links links, std::size_t limit);
 
+// The whole content of the regular file open as fd, read through a descriptor
+// of its own: fd may be open for writing only, and the file may have been
+// moved or its directory taken away since. Empty for a device. Throws
+// PlatformError "<shown>: <reason>".
+std::string readOpenFile(int fd, const std::string& shown);
+
 // A file of the station (configuration, calibration table, answers), read as
 // readFile reads it. The station's files hold a few hundred numbers or lines, so
 // one past 1 MB (a device such as /dev/zero included: no more than that is read)

@@ -71,6 +71,7 @@ RecordingState startRecording(const SessionSettings& settings, const RamDrivePla
   auto files = std::make_unique<RunFiles>();
   RunFiles& f = *files;
   f.dataName = settings.dataFileName;
+  f.place = place;
   try {
     // The data file first: a second recorder of the same data file is told so,
     // naming the file the operator typed.
@@ -146,17 +147,68 @@ bool writePeriodLine(RecordingState& recording, const SessionSettings& settings,
   // first too, is added at the end.
   if (!f.direct && !ramDriveFileIntact(f)) switchToDataFile(recording);
   if (f.direct) {
-    writeFile(f.dataName, text, FileWrite::Append, Links::Follow);
-  } else {
-    f.ram.append(text, f.ramName);
-    f.ramSize += static_cast<off_t>(text.size());
-    f.sinceCopy += text;
+    // Behind those held back, if any: the lines reach the file in order.
+    f.heldBack += text;
+    f.heldLines += 1;
+    f.lines += 1;
+    recording.lineWritten = true;
+    writeHeldLines(recording);
+    return true;
   }
+  f.ram.append(text, f.ramName);
+  f.ramSize += static_cast<off_t>(text.size());
+  f.sinceCopy += text;
   recording.lineWritten = true;
   f.lines += 1;
   if (recording.copyPending) safetyCopy(recording, settings);
   return true;
 }
+
+void writeHeldLines(RecordingState& recording) {
+  RunFiles& f = *recording.files;
+  if (f.heldLines == 0) return;
+  try {
+    writeFile(f.dataName, f.heldBack, FileWrite::Append, Links::Follow);
+  } catch (const PlatformError& e) {
+    const bool began = f.heldBecause.empty();
+    f.heldBecause = e.what();
+    if (f.heldLines > recording.maxHeldLines) {
+      throw PlatformError(f.heldBecause + ": " + countOfLines(f.heldLines) + " held back, no room to hold more");
+    }
+    if (began && recording.log) {
+      recording.log->write(f.heldBecause + ": lines are held in memory (at most " +
+                           std::to_string(recording.maxHeldLines) + ") until it takes them again");
+    }
+    // Told on the screen after every period, the count with it; the log has
+    // heard once.
+    recording.notice = f.heldBecause + ": " + countOfLines(f.heldLines) + " held in memory";
+    recording.noticeChanged = true;
+    return;
+  }
+  const std::size_t written = f.heldLines;
+  f.linesOnDisk += written;
+  f.heldBack.clear();
+  f.heldLines = 0;
+  if (!f.heldBecause.empty()) {
+    f.heldBecause.clear();
+    recording.notice.clear();
+    recording.noticeChanged = true;
+    if (recording.log) {
+      recording.log->write(f.dataName + " takes lines again: " + countOfLines(written) +
+                           " held in memory are written to it");
+    }
+  }
+}
+
+void setRecordingNotice(RecordingState& recording, std::string text) {
+  // A copy that keeps failing is told once, not after every period.
+  const bool fresh = text != recording.notice;
+  recording.notice = std::move(text);
+  recording.noticeChanged = true;
+  if (fresh && recording.log && !recording.notice.empty()) recording.log->write(recording.notice);
+}
+
+std::string countOfLines(std::size_t n) { return std::to_string(n) + (n == 1 ? " line" : " lines"); }
 
 void showRecordingNotice(Console& console, RecordingState& recording) {
   // Shown after every period while it stands, since text paints over it only
@@ -176,7 +228,14 @@ void showRecordingNotice(Console& console, RecordingState& recording) {
 std::string linesKept(const RecordingState& recording) {
   if (!recording.files) return "nothing recorded";
   const RunFiles& f = *recording.files;
-  return std::to_string(f.lines) + (f.lines == 1 ? " line" : " lines") + " of the run in " + f.dataName;
+  std::string kept = countOfLines(f.linesOnDisk) + " of the run in " + f.dataName;
+  if (f.lines == f.linesOnDisk) return kept;
+  const std::size_t left = f.lines - f.linesOnDisk;
+  // A last copy that failed leaves them on the RAM drive; lines held back in
+  // memory were put beside the RAM drive's leftovers.
+  const std::string& where = !f.keptIn.empty() ? f.keptIn : !f.direct ? f.ramName : std::string();
+  if (where.empty()) return kept + ", " + std::to_string(left) + " not kept";
+  return kept + ", " + std::to_string(left) + " left for the next start in " + where;
 }
 
 }  // namespace wx

@@ -67,8 +67,6 @@ bool isDevice(int fd) {
   return ::fstat(fd, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
 }
 
-std::string linesText(std::size_t n) { return std::to_string(n) + (n == 1 ? " line" : " lines"); }
-
 // Recovers one leftover. Returns a notice, or nothing when there was nothing to
 // tell.
 void recoverOne(const Leftover& left, RunFiles* own, bool afterRestart, std::vector<std::string>& notices) {
@@ -106,7 +104,7 @@ void recoverOne(const Leftover& left, RunFiles* own, bool afterRestart, std::vec
       int holder = 0;
       theirData = tryLockFile(left.data, kDataFile, left.data, &holder);
       if (!theirData) {
-        notices.push_back(linesText(lines) + " of an earlier run for " + left.data + " stay in " + left.ram +
+        notices.push_back(countOfLines(lines) + " of an earlier run for " + left.data + " stay in " + left.ram +
                           ": the data file is in use by process " + std::to_string(holder));
         return;
       }
@@ -120,12 +118,12 @@ void recoverOne(const Leftover& left, RunFiles* own, bool afterRestart, std::vec
       if (!held.prefix) moved = moveAside(linkTarget(left.data), left.data);
     }
     replaceFileWithCopy(left.data, left.data, ram->fd(), size, "\r\n", data);
-    std::string notice = "recovered " + linesText(lines) + " of an earlier run into " + left.data;
+    std::string notice = "recovered " + countOfLines(lines) + " of an earlier run into " + left.data;
     if (!moved.empty()) notice += " (what it held before is now " + moved + ")";
     notices.push_back(notice);
   } catch (const PlatformError& e) {
     const std::string what =
-        std::string(e.what()) + " (recovering " + linesText(lines) + " of an earlier run; they stay in " + left.ram + ")";
+        std::string(e.what()) + " (recovering " + countOfLines(lines) + " of an earlier run; they stay in " + left.ram + ")";
     if (ownRam || ownData || !afterRestart) throw PlatformError(what);
     notices.push_back(what);
     return;
@@ -144,6 +142,22 @@ std::string leftoverNoteOf(const std::string& ramDriveFile) { return ramDriveFil
 void writeLeftoverNote(const RunFiles& files) {
   writeFile(files.leftoverNote, std::string(kNoteHead) + absoluteDataPath(files.dataName) + "\n", FileWrite::Create,
             Links::Refuse);
+}
+
+void keepForNextStart(RunFiles& f) {
+  const std::string directory =
+      f.place.path.empty() ? privateRamDriveDirectory(f.place.base) : directoryOf(f.place.path);
+  // Beside the RAM-drive file a run of this data file would use, never that
+  // file itself: it may still be another's, changed under this run.
+  const std::string name = defaultRamDriveFile(directory, f.dataName) + "-held";
+  LockedFile kept = lockFile(name, kRamDriveFile, name);
+  kept.empty(name);
+  // A leftover is the whole run: the lines on disk first, read from the file
+  // this run holds (also when its disk has gone away for now).
+  kept.append(readOpenFile(f.data.fd(), f.dataName) + f.heldBack, name);
+  f.keptIn = name;
+  f.leftoverNote = leftoverNoteOf(name);
+  writeLeftoverNote(f);
 }
 
 void recoverLeftovers(const std::string& directory, RunFiles* own, bool afterRestart,

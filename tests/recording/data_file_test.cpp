@@ -227,18 +227,14 @@ TEST_F(DataFileTest, StartErrorsNameTheFileAndTheReason) {
   }
 }
 
-TEST_F(DataFileTest, ALineThatCannotBeWrittenNamesTheFile) {
+// A data file that does not take a line, RAM drive off (a full disk, a device
+// that refuses): the line is held back, not lost, and the run goes on.
+TEST_F(DataFileTest, ALineTheDataFileDoesNotTakeIsHeldBack) {
   settings.dataFileName = "/dev/full";
   start();
-  for (float period : {1.0f, 2.0f}) {
-    try {
-      write(period);
-      ADD_FAILURE() << "no error";
-    } catch (const PlatformError& e) {
-      EXPECT_EQ(std::string(e.what()), "/dev/full: No space left on device");
-    }
-  }
-  EXPECT_FALSE(recording.lineWritten);
+  for (float period : {1.0f, 2.0f}) EXPECT_NO_THROW(write(period));
+  EXPECT_EQ(recording.files->heldLines, 2u);
+  EXPECT_EQ(recording.notice, "/dev/full: No space left on device: 2 lines held in memory");
 }
 
 TEST_F(DataFileTest, UnwritableDirectoryIsAnErrorAtTheStart) {
