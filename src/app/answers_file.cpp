@@ -24,7 +24,7 @@ std::string questionText(std::string_view prompt) {
 }  // namespace
 
 AnswersFile AnswersFile::open(const std::string& path) {
-  return AnswersFile(path, splitLines(readStationFile(path, Links::Follow)));
+  return AnswersFile(path, splitLines(readStationFile(path, Links::Follow, "too large for an answers file (more than 1 MB)")));
 }
 
 AnswersFile::AnswersFile(std::string name, std::vector<std::string> lines)

@@ -16,7 +16,7 @@ class AnswersFile final : public Answers {
  public:
   // Reads the whole file as the station's files are read (1 MB at most; a FIFO
   // without a writer does not hold up the start). Throws PlatformError
-  // "<path>: <reason>".
+  // "<path>: <reason>", "<path>: too large for an answers file (more than 1 MB)".
   static AnswersFile open(const std::string& path);
   // name: how messages call the file; lines without their line ends.
   AnswersFile(std::string name, std::vector<std::string> lines);

@@ -243,8 +243,8 @@ std::string readOpenFile(int fd, const std::string& shown) {
   return content;
 }
 
-std::string readStationFile(const std::string& path, Links links) {
-  return readWhole(path, links, std::size_t{1} << 20, "larger than 1 MB, not a station file");
+std::string readStationFile(const std::string& path, Links links, const char* tooLarge) {
+  return readWhole(path, links, std::size_t{1} << 20, tooLarge);
 }
 
 // ---------------------------------------------------------------- locks

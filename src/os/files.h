@@ -54,9 +54,9 @@ std::string readOpenFile(int fd, const std::string& shown);
 // A file of the station (configuration, calibration table, answers), read as
 // readFile reads it. The station's files hold a few hundred numbers or lines, so
 // one past 1 MB (a device such as /dev/zero included: no more than that is read)
-// was named by mistake: PlatformError "<path>: larger than 1 MB, not a station
-// file".
-std::string readStationFile(const std::string& path, Links links);
+// was named by mistake: PlatformError "<path>: <tooLarge>".
+inline constexpr const char* kNotAStationFile = "larger than 1 MB, not a station file";
+std::string readStationFile(const std::string& path, Links links, const char* tooLarge = kNotAStationFile);
 
 // A file held open under an exclusive lock (flock) for as long as this object
 // lives. The lock belongs to the open file, so descriptors of the same file

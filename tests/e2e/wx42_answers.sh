@@ -106,4 +106,10 @@ log "a file that ends early names the question it has no answer for"
 printf '%s\n' "" "1" "" "0.05" "" "n" "" >"$run_dir/answers.txt"
 check_refused "short file" 'wx42: answers.txt: ends before the question "Höhe über NN zur Druckreduktion (460m):"'
 
+log "an answers file of 200 MB is refused as too large"
+rm -f "$run_dir/answers.txt"
+truncate -s 200M "$run_dir/answers.txt"
+check_refused "huge file" 'wx42: answers.txt: too large for an answers file (more than 1 MB)'
+rm -f "$run_dir/answers.txt"
+
 log ok
