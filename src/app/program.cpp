@@ -221,9 +221,7 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
   log.write("start: " + name + " " + WX_VERSION + ", options: " + joined(args) +
             ", station directory: " + currentDirectory());
   std::unique_ptr<Tones> tones = makeTones(presenter.get(), audible);
-  std::optional<std::chrono::system_clock::time_point> clockStart;
-  if (options.clockStart) clockStart = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(*options.clockStart));
-  SystemClock clock(options.clockRate, clockStart);
+  SystemClock clock(options.clockRate, options.clockStart);
   SeededRandom random(options.seed.value_or(0));
   LazySerialPort serial(options, *presenter);
   TypedAnswers typed(*presenter);

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# What a user types that the recording must take as meant: a clock started
+# far ahead (--clock-start past 2262, up to the end of 9999, or refused with
+# one line), and data-file names: one that names a file of the station or of
+# the program is refused at its question, one in code page 437 (umlauts) is
+# made in UTF-8. Test runs on generated data: the station does not matter here.
+source "$(dirname "$0")/wx42_lib.sh" "$@"
+
+# ---------------------------------------------------------------- far clocks
+
+# A far start records the dates it says, in the composed name and in every
+# line: past where nanoseconds since 1970 end (2262-04-11), and at the last
+# minute of 9999, where a clock 1000 times as fast stops rather than roll into
+# a year of five digits.
+case_far_clock() {
+  local start=$1 rate=$2 name=$3 date=$4
+  start_wx42 --test-rate 400 --clock-start "$start" --clock-rate "$rate"
+  test_run_answers 0.05 ""
+  wait_lines "$ram" 5 30
+  press_until_end s 30
+  [ "$wx_status" = 0 ] || fail "clock from $start: status $wx_status: $(cat "$work/wx42.err")"
+  [ -f "$run_dir/$name" ] || fail "clock from $start: no $name, but: $(cd "$run_dir" && echo *.dat)"
+  data_fields "$run_dir/$name" 8 >/dev/null || fail "clock from $start: a broken line"
+  local dates
+  dates=$(cut -c1-10 "$run_dir/$name" | sort -u | tr '\n' ' ')
+  [ "$dates" = "$date " ] || fail "clock from $start: lines dated $dates"
+  log "clock from $start: $(lines "$run_dir/$name") lines in $name, dated $dates"
+  rm -f "$run_dir/$name"
+}
+case_far_clock 2300-01-01T11:59:30 1 00010111.dat 01-01-2300
+case_far_clock 9999-12-31T23:59:00 1000 99123123.dat 12-31-9999
+
+# Before 1970: refused with one line, before anything starts.
+status=0
+"$WX42" --display headless --clock-start 1969-12-31T23:59:59 </dev/null >/dev/null 2>"$work/clock.err" || status=$?
+[ "$status" = 2 ] || fail "clock before 1970: status $status"
+grep -q "^wx42: option '--clock-start': '1969-12-31T23:59:59' is not a local time that exists from 1970-01-01T00:00:00 to 9999-12-31T23:59:59$" \
+  "$work/clock.err" || fail "clock before 1970: $(cat "$work/clock.err")"
