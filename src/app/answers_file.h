@@ -24,8 +24,9 @@ class AnswersFile final : public Answers {
   // The next line, echoed as if typed. Throws PlatformError
   // "<name>: ends before the question "<question>"" when none is left.
   std::string read(Console& console, std::string_view question) override;
-  // Throws PlatformError "<name>: line N: "<question>" refused "<line>"".
-  void refused(std::string_view question) override;
+  // Throws PlatformError "<name>: line N: "<question>" refused "<line>"", and
+  // ": <reason>" after it when there is one.
+  void refused(std::string_view question, std::string_view reason = {}) override;
   // Lines left after those read.
   bool more() const override { return next_ < lines_.size(); }
 

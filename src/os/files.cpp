@@ -402,6 +402,31 @@ std::string directoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+bool namesSameFile(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  const bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
+  if (hasA && hasB) return sameFile(sa, sb);
+  if (hasA || hasB) return false;
+  const auto name = [](const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+  };
+  struct stat da{}, db{};
+  return name(a) == name(b) && ::stat(directoryOf(a).c_str(), &da) == 0 &&
+         ::stat(directoryOf(b).c_str(), &db) == 0 && sameFile(da, db);
+}
+
+std::string readBeginning(const std::string& path, std::size_t length) {
+  Descriptor file(path, O_RDONLY);
+  std::string content;
+  if (length == 0) return content;
+  file.forEachBlock([&](std::string_view block) {
+    content.append(block.substr(0, length - content.size()));
+    return content.size() < length;
+  });
+  return content;
+}
+
 std::size_t countLines(int fd, off_t length) {
   std::size_t n = 0;
   forEachBlockOf(fd, length, "file", [&](std::string_view block) {

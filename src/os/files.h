@@ -130,6 +130,16 @@ LockedFile lockFile(const std::string& path, int kind, const std::string& shown)
 // The directory part of path: "." for a bare name, "/" for one in the root.
 std::string directoryOf(const std::string& path);
 
+// Whether two paths name the same file, compared as files, not as texts: the
+// same file through another name, a link or another case (where the file
+// system ignores case) counts. A path with nothing behind it yet names the
+// same file as another when both lie in the same directory under the same name.
+bool namesSameFile(const std::string& a, const std::string& b);
+
+// The first length bytes of the file at path (fewer when it is shorter), read
+// without waiting for a FIFO's writer. Throws PlatformError "<path>: <reason>".
+std::string readBeginning(const std::string& path, std::size_t length);
+
 // Where path leads: the file behind a symbolic link (the user's link to a data
 // file elsewhere), or path itself.
 std::string linkTarget(const std::string& path);

@@ -79,6 +79,24 @@ struct RecordingState {
 // data file's absolute path, so recorders of different data files never share one.
 std::string defaultRamDriveFile(const std::string& directory, const std::string& dataFileName);
 
+// A file of the station or of the program that a data file must never be: a
+// run would move it aside and write data lines in its place.
+struct OtherFile {
+  std::string path;
+  std::string what;     // "the event log (--log)"
+  bool series = false;  // also "<stem>-NNN<ending>" beside it (--snapshot-series)
+};
+
+// Why name cannot be the run's data file, or nothing when it can. It may not be
+// one of others, compared as files (os/files.h's namesSameFile); and a regular
+// file already there must hold data lines (or nothing): anything else would be
+// taken from its place. Devices named on purpose stay allowed.
+std::optional<std::string> refusedDataFileName(const std::string& name, const std::vector<OtherFile>& others);
+
+// Whether the regular file at path holds data lines only, as far as its first
+// 64 KiB tell, or nothing. Throws PlatformError when it cannot be read.
+bool holdsDataLines(const std::string& path);
+
 // Starts the recording of a run after the dialog, before anything is received:
 // locks the data file (and in RAM-drive mode the RAM-drive file), recovers the
 // lines that recorders which died left in the RAM-drive directory, moves a data

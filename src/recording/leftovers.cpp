@@ -114,8 +114,14 @@ void recoverOne(const Leftover& left, RunFiles* own, bool afterRestart, std::vec
     if (!isDevice(data->fd())) {
       const Coverage held = compareWithFile(left.data, ram->fd(), size);
       if (held.whole) return done();
-      // Lines that are not the beginning of these belong to someone else.
-      if (!held.prefix) moved = moveAside(linkTarget(left.data), left.data);
+      // Lines that are not the beginning of these belong to someone else; what
+      // is not data lines at all is not ours to move.
+      if (!held.prefix) {
+        if (!holdsDataLines(left.data)) {
+          throw PlatformError(left.data + ": holds something other than data lines: it is neither moved aside nor written over");
+        }
+        moved = moveAside(linkTarget(left.data), left.data);
+      }
     }
     replaceFileWithCopy(left.data, left.data, ram->fd(), size, "\r\n", data);
     std::string notice = "recovered " + countOfLines(lines) + " of an earlier run into " + left.data;
