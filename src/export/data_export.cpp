@@ -65,8 +65,9 @@ std::int64_t lineEpochSeconds(const DataLine& line) {
   return instant ? instant->epochSeconds : -1;
 }
 
-std::string csvCell(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+std::string csvCell(std::string_view text, const CsvStyle& style) {
+  const char special[] = {style.separator, '"', '\r', '\n', 0};
+  if (text.find_first_of(special) == std::string_view::npos) return std::string(text);
   std::string out = "\"";
   for (char c : text) {
     if (c == '"') out += '"';
@@ -94,18 +95,27 @@ std::string jsonString(std::string_view text) {
   return out + "\"";
 }
 
-std::string csvHeader(const std::vector<std::string>& channels) {
+std::string csvHeader(const std::vector<std::string>& channels, const CsvStyle& style) {
   std::string row = "time";
-  for (const std::string& name : channels) row += "," + csvCell(name);
-  return row + ",wind_speed\n";
+  for (const std::string& name : channels) row += style.separator + csvCell(name, style);
+  return row + style.separator + "wind_speed" + style.lineEnd;
 }
 
 ExportRow exportRow(const DataLine& line) { return {isoLocalTime(line), line.channels, line.windSpeed}; }
 
-std::string csvRow(const ExportRow& r) {
+std::string csvRow(const ExportRow& r, const CsvStyle& style) {
+  // A value as the line has it, its point as the style writes it.
+  const auto cell = [&](const std::string& value) {
+    if (noValue(value)) return std::string();
+    std::string text = value;
+    for (char& c : text) {
+      if (c == '.') c = style.decimal;
+    }
+    return text;
+  };
   std::string row = r.time;
-  for (const std::string& value : r.channels) row += "," + (noValue(value) ? std::string() : value);
-  return row + "," + (noValue(r.windSpeed) ? std::string() : r.windSpeed) + "\n";
+  for (const std::string& value : r.channels) row += style.separator + cell(value);
+  return row + style.separator + cell(r.windSpeed) + style.lineEnd;
 }
 
 std::string jsonRow(const ExportRow& r, const std::vector<std::string>& channels) {
@@ -126,8 +136,11 @@ std::size_t exportData(std::string_view content, const std::optional<std::vector
     ++bad;
     malformed(number, why);
   };
+  const bool csv = format != ExportFormat::JsonLines;
+  const CsvStyle& style = format == ExportFormat::CsvExcel ? kExcelCsv : kPlainCsv;
+  if (format == ExportFormat::CsvExcel) out << kUtf8ByteOrderMark;
   auto header = [&] {
-    if (format == ExportFormat::Csv) out << csvHeader(*names);
+    if (csv) out << csvHeader(*names, style);
   };
   if (names) header();
 
@@ -159,7 +172,7 @@ std::size_t exportData(std::string_view content, const std::optional<std::vector
       header();
     }
     const ExportRow row = exportRow(line);
-    out << (format == ExportFormat::Csv ? csvRow(row) : jsonRow(row, *names));
+    out << (csv ? csvRow(row, style) : jsonRow(row, *names));
   }
   if (!names) {
     names.emplace();

@@ -16,7 +16,21 @@
 
 namespace wx {
 
-enum class ExportFormat { Csv, JsonLines };
+// Csv: commas and decimal points, as programs read it. CsvExcel: what a
+// spreadsheet set to a comma-decimal locale opens as columns: UTF-8 with a
+// byte-order mark (or "°C" comes out garbled), semicolons between the cells,
+// decimal commas, CR LF.
+enum class ExportFormat { Csv, CsvExcel, JsonLines };
+
+// How CSV cells are written.
+struct CsvStyle {
+  char separator = ',';
+  char decimal = '.';
+  const char* lineEnd = "\n";
+};
+inline constexpr CsvStyle kPlainCsv{};
+inline constexpr CsvStyle kExcelCsv{';', ',', "\r\n"};
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // text without the blanks before and after it, as the configuration pads names.
 std::string trimmed(const std::string& text);
@@ -42,14 +56,14 @@ struct ExportRow {
 };
 ExportRow exportRow(const DataLine& line);
 
-// A CSV cell, in double quotes when it holds a comma, a quote or a line break.
-std::string csvCell(std::string_view text);
+// A CSV cell, in double quotes when it holds the separator, a quote or a line break.
+std::string csvCell(std::string_view text, const CsvStyle& style = kPlainCsv);
 // A JSON string with its quotes.
 std::string jsonString(std::string_view text);
 
 // The header row (CSV only) and the row of one line, with their line ends.
-std::string csvHeader(const std::vector<std::string>& channels);
-std::string csvRow(const ExportRow& row);
+std::string csvHeader(const std::vector<std::string>& channels, const CsvStyle& style = kPlainCsv);
+std::string csvRow(const ExportRow& row, const CsvStyle& style = kPlainCsv);
 std::string jsonRow(const ExportRow& row, const std::vector<std::string>& channels);
 
 // Called for a line that is skipped: its number (from 1) and why.

@@ -134,6 +134,8 @@ EventLog& EventLog::operator=(EventLog&& other) noexcept {
 
 bool EventLog::on() const { return sink_ != nullptr; }
 
+bool EventLog::toStandardErrorStream() const { return sink_ && sink_->path.empty(); }
+
 void EventLog::write(std::string_view event) const {
   if (!sink_) return;
   const std::string stamp = timestamp(std::time(nullptr));

@@ -40,6 +40,8 @@ class EventLog {
   EventLog& operator=(const EventLog&) = delete;
 
   bool on() const;
+  // Whether the lines go to standard error, where a person sees them already.
+  bool toStandardErrorStream() const;
   // Hands one line over to be written, in one write so that lines of two
   // writers never mix. Never waits; safe from any thread. A log that cannot
   // be written is no reason to stop recording: its lines are counted as lost.

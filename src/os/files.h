@@ -140,6 +140,15 @@ bool namesSameFile(const std::string& a, const std::string& b);
 // without waiting for a FIFO's writer. Throws PlatformError "<path>: <reason>".
 std::string readBeginning(const std::string& path, std::size_t length);
 
+// The process's current directory, "?" when it cannot be told.
+std::string currentDirectory();
+
+// Makes path the current directory. Throws PlatformError "<path>: <reason>".
+void enterDirectory(const std::string& path);
+
+// Whether anything, a dangling symbolic link included, is at path.
+bool pathExists(const std::string& path);
+
 // Where path leads: the file behind a symbolic link (the user's link to a data
 // file elsewhere), or path itself.
 std::string linkTarget(const std::string& path);

@@ -248,7 +248,7 @@ void writeHeldLines(RecordingState& recording) {
     const bool began = f.heldBecause.empty();
     f.heldBecause = e.what();
     if (f.heldLines > recording.maxHeldLines) {
-      throw PlatformError(f.heldBecause + ": " + countOfLines(f.heldLines) + " held back, no room to hold more");
+      throw PlatformError(f.heldBecause + ": " + linesText(f.heldLines) + " held back, no room to hold more");
     }
     if (began && recording.log) {
       recording.log->write(f.heldBecause + ": lines are held in memory (at most " +
@@ -256,7 +256,7 @@ void writeHeldLines(RecordingState& recording) {
     }
     // Told on the screen after every period, the count with it; the log has
     // heard once.
-    recording.notice = f.heldBecause + ": " + countOfLines(f.heldLines) + " held in memory";
+    recording.notice = f.heldBecause + ": " + linesText(f.heldLines) + " held in memory";
     recording.noticeChanged = true;
     return;
   }
@@ -269,7 +269,7 @@ void writeHeldLines(RecordingState& recording) {
     recording.notice.clear();
     recording.noticeChanged = true;
     if (recording.log) {
-      recording.log->write(f.dataName + " takes lines again: " + countOfLines(written) +
+      recording.log->write(f.dataName + " takes lines again: " + linesText(written) +
                            " held in memory are written to it");
     }
   }
@@ -283,16 +283,16 @@ void setRecordingNotice(RecordingState& recording, std::string text) {
   if (fresh && recording.log && !recording.notice.empty()) recording.log->write(recording.notice);
 }
 
-std::string countOfLines(std::size_t n) { return std::to_string(n) + (n == 1 ? " line" : " lines"); }
-
-void showRecordingNotice(Console& console, RecordingState& recording) {
+void showRecordingNotice(Console& console, RecordingState& recording, std::string_view otherwise) {
   // Shown after every period while it stands, since text paints over it only
   // when a redraw of the screen has wiped it.
-  if (recording.notice.empty() && !recording.noticeChanged) return;
+  const bool other = recording.notice.empty() && !otherwise.empty();
+  if (recording.notice.empty() && !recording.noticeChanged && !other && !recording.otherNoticeShown) return;
   recording.noticeChanged = false;
+  recording.otherNoticeShown = other;
   constexpr std::size_t kWidth = 72;
   // Names in the notice are the file system's, in UTF-8; the screen's are code page 437.
-  std::string text = utf8ToCp437(recording.notice).substr(0, kWidth);
+  std::string text = utf8ToCp437(other ? otherwise : std::string_view(recording.notice)).substr(0, kWidth);
   text.resize(kWidth, ' ');
   const int fg = console.foreground(), bg = console.background();
   console.setColour(14, 0);
@@ -304,7 +304,7 @@ void showRecordingNotice(Console& console, RecordingState& recording) {
 std::string linesKept(const RecordingState& recording) {
   if (!recording.files) return "nothing recorded";
   const RunFiles& f = *recording.files;
-  std::string kept = countOfLines(f.linesOnDisk) + " of the run in " + f.dataName;
+  std::string kept = linesText(f.linesOnDisk) + " of the run in " + f.dataName;
   if (f.lines == f.linesOnDisk) return kept;
   const std::size_t left = f.lines - f.linesOnDisk;
   // A last copy that failed leaves them on the RAM drive; lines held back in
@@ -313,5 +313,7 @@ std::string linesKept(const RecordingState& recording) {
   if (where.empty()) return kept + ", " + std::to_string(left) + " not kept";
   return kept + ", " + std::to_string(left) + " left for the next start in " + where;
 }
+
+std::string linesText(std::size_t count) { return std::to_string(count) + (count == 1 ? " line" : " lines"); }
 
 }  // namespace wx

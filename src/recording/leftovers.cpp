@@ -104,7 +104,7 @@ void recoverOne(const Leftover& left, RunFiles* own, bool afterRestart, std::vec
       int holder = 0;
       theirData = tryLockFile(left.data, kDataFile, left.data, &holder);
       if (!theirData) {
-        notices.push_back(countOfLines(lines) + " of an earlier run for " + left.data + " stay in " + left.ram +
+        notices.push_back(linesText(lines) + " of an earlier run for " + left.data + " stay in " + left.ram +
                           ": the data file is in use by process " + std::to_string(holder));
         return;
       }
@@ -124,12 +124,12 @@ void recoverOne(const Leftover& left, RunFiles* own, bool afterRestart, std::vec
       }
     }
     replaceFileWithCopy(left.data, left.data, ram->fd(), size, "\r\n", data);
-    std::string notice = "recovered " + countOfLines(lines) + " of an earlier run into " + left.data;
+    std::string notice = "recovered " + linesText(lines) + " of an earlier run into " + left.data;
     if (!moved.empty()) notice += " (what it held before is now " + moved + ")";
     notices.push_back(notice);
   } catch (const PlatformError& e) {
     const std::string what =
-        std::string(e.what()) + " (recovering " + countOfLines(lines) + " of an earlier run; they stay in " + left.ram + ")";
+        std::string(e.what()) + " (recovering " + linesText(lines) + " of an earlier run; they stay in " + left.ram + ")";
     if (ownRam || ownData || !afterRestart) throw PlatformError(what);
     notices.push_back(what);
     return;

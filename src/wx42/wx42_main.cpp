@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "acquisition/main_cycle.h"
+#include "acquisition/setup_questions.h"
 #include "app/program.h"
 #include "export/period_json_file.h"
 #include "net/network.h"
@@ -31,6 +32,7 @@ std::vector<wx::OtherFile> programFiles(const wx::PlatformOptions& o) {
     if (!path.empty()) files.push_back({path, what, series});
   };
   add(o.answersPath, "the answers file (--answers)");
+  add(o.settingsPath, "the settings file (--settings)");
   add(o.logPath, "the event log (--log)");
   add(o.snapshotPath, "the snapshot (--snapshot)", o.snapshotSeries);
   add(o.periodJsonPath, "the file of period JSON (--period-json)");
@@ -72,7 +74,7 @@ class Recorder : public wx::ProgramBody {
                                    .pace = pace,
                                    .consumers = consumers_,
                                    .programFiles = programFiles(ctx.options)};
-    wx::runMainCycle(shared, wx::makePeriodOperations(shared, consumers_),
+    wx::runMainCycle(shared, wx::makePeriodOperations(shared, consumers_, &network),
                      wx::makeAcquisitionOperations(shared), services, current_);
   }
 
@@ -83,6 +85,10 @@ class Recorder : public wx::ProgramBody {
   }
 
   std::string endSummary() const override { return current_ ? wx::linesKept(current_->recording) : std::string(); }
+
+  std::vector<std::string> closingNotes() const override {
+    return network_ ? network_->problems() : std::vector<std::string>();
+  }
 
  private:
   std::unique_ptr<wx::RunRecord> current_;
@@ -95,6 +101,7 @@ class Recorder : public wx::ProgramBody {
 
 int main(int argc, char** argv) {
   Recorder recorder;
-  return wx::runProgram(argc, argv, {"wx42", "Records the value sets of a CONRAD telemetry weather station.", true},
-                        recorder);
+  return wx::runProgram(
+      argc, argv,
+      {"wx42", "Records the value sets of a CONRAD telemetry weather station.", true, wx::setupQuestions()}, recorder);
 }
