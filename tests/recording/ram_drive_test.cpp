@@ -521,6 +521,13 @@ class HeldLinesTest : public RamDriveTest {
     log = EventLog::toFile(logPath);
     recording.log = &log;
   }
+  // The log's thread may still open the log anew (it follows a removed log):
+  // it ends before the directory goes.
+  void TearDown() override {
+    recording.log = nullptr;
+    log = EventLog();
+    RamDriveTest::TearDown();
+  }
   std::string logged() {
     EXPECT_TRUE(log.settle(Deadline(10000)));
     std::string events;
