@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Fuzzes every target of a -DWX_FUZZ=ON build for a bounded time, each on a copy
 # of its seed corpus (so the repository stays as it is), as many at a time as
-# there are cores. Fails when any target finds a crash, a hang (an input taking
-# more than 5 s), a leak or a sanitizer report; the input that did it is kept.
+# there are cores. The targets (fuzz/*_fuzz.cpp, seeds in fuzz/corpus/<target>)
+# cover what reaches the programs from outside: the station's configuration and
+# tables, the item reader, device texts, typed and filed answers, data lines
+# read back, dates and times (options, the web's since/from/to), the command
+# line. Fails when any target finds a crash, a hang (an input taking more than
+# 5 s), a leak or a sanitizer report; the input that did it is kept.
 #
 #   fuzz/run.sh BUILD_DIR [SECONDS]      e.g. fuzz/run.sh build-fuzz 40
 #

@@ -15,6 +15,7 @@
 #include "display/geometry.h"
 #include "os/files.h"
 #include "recording/ram_drive.h"
+#include "screen/cp437.h"
 
 namespace wx {
 namespace {
@@ -125,7 +126,7 @@ void signalTone(Tones& tones, Random& random) {
   }
 }
 
-void runSetupDialog(Platform& p, RunRecord& run) {
+void runSetupDialog(Platform& p, RunRecord& run, const std::vector<OtherFile>& programFiles) {
   SessionSettings& s = run.settings;
   Console& console = p.console;
   s.versionDate = kVersionDate;
@@ -204,10 +205,21 @@ void runSetupDialog(Platform& p, RunRecord& run) {
   s.stationHeight = height == 0 ? 460 : height;
 
   console.setColour(kYellow);
-  const std::string dataAnswer = askAt(p, 13, 2, kPromptDataFile);
-  const std::string time = p.clock.timeOfDay();
-  const std::string date = p.clock.date();
-  s.dataFileName = dataAnswer.empty() ? dataFileNameFor(date, time) : dataAnswer;
+  // The station's files and those the options name are never data files: a
+  // run would move them aside and write its lines in their place.
+  std::vector<OtherFile> others = programFiles;
+  others.push_back({s.configFileName, "the configuration of this run"});
+  for (const char* table : kCalibrationTableFiles) others.push_back({table, "a calibration table of the station"});
+  // The name as the file system and the log take it: typed in code page 437,
+  // kept in UTF-8.
+  const auto nameOf = [&](const std::string& answer) {
+    return answer.empty() ? dataFileNameFor(p.clock.date(), p.clock.timeOfDay()) : cp437ToUtf8(answer);
+  };
+  console.locate(13, 2);
+  const std::string dataAnswer = askText(console, p.answers, kPromptDataFile, false, [&](const std::string& answer) {
+    return answer == "n" ? std::string() : refusedDataFileName(nameOf(answer), others).value_or("");
+  });
+  s.dataFileName = nameOf(dataAnswer);
 
   console.locate(15, 2);
   printLine(console, "Ramdrive-Zwischenspeicherung j/n    ");

@@ -93,7 +93,7 @@ void finishPeriodCycle(RunRecord& run, Platform& p, const PeriodOperations& ops)
 void runOneRun(RunRecord& run, Platform& p, const PeriodOperations& periodOps,
                const AcquisitionOperations& acquisitionOps, const RunServices& services, bool afterRestart) {
   closePort(p.serial);
-  runSetupDialog(p, run);
+  runSetupDialog(p, run, services.programFiles);
   startRunRecording(run, services, afterRestart);
   services.consumers.runStarted({run.settings, run.channels, run.parameters});
   if (!run.settings.testRun) receptionTest(run, p, services);

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "acquisition/acquisition_cycle.h"
 #include "acquisition/operations.h"
@@ -27,6 +28,8 @@ struct RunServices {
   Snapshots& snapshots;  // taken after every period
   Pace& pace;        // of a test run's value sets
   PeriodConsumer& consumers;  // told of every run after its dialog
+  // The files the options name, which no data-file answer may name.
+  std::vector<OtherFile> programFiles = {};
 };
 
 // One period after acquisition: counts, hour mark, charts, output, tendency,

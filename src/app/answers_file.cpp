@@ -12,7 +12,9 @@
 
 namespace wx {
 AnswersFile AnswersFile::open(const std::string& path, std::span<const SetupQuestion> questions) {
-  return AnswersFile(path, splitLines(readStationFile(path, Links::Follow)), questions);
+  return AnswersFile(path,
+                     splitLines(readStationFile(path, Links::Follow, "too large for an answers file (more than 1 MB)")),
+                     questions);
 }
 
 AnswersFile::AnswersFile(std::string name, std::vector<std::string> lines, std::span<const SetupQuestion> questions)
@@ -33,11 +35,13 @@ std::string AnswersFile::read(Console& console, std::string_view question) {
   return typeLine(console, *answer);
 }
 
-void AnswersFile::refused(std::string_view question) {
+void AnswersFile::refused(std::string_view question, std::string_view reason) {
   const std::size_t number = next_;  // the line just read
   const std::string line = number > 0 ? lines_[number - 1] : std::string();
-  throw PlatformError(name_ + ": line " + std::to_string(number) + ": " + questionText(question) + " refused " +
-                      quotedItem(line));
+  std::string message =
+      name_ + ": line " + std::to_string(number) + ": " + questionText(question) + " refused " + quotedItem(line);
+  if (!reason.empty()) message += ": " + std::string(reason);
+  throw PlatformError(message);
 }
 
 }  // namespace wx

@@ -18,7 +18,7 @@ class AnswersFile final : public Answers {
  public:
   // Reads the whole file as the station's files are read (1 MB at most; a FIFO
   // without a writer does not hold up the start). Throws PlatformError
-  // "<path>: <reason>".
+  // "<path>: <reason>", "<path>: too large for an answers file (more than 1 MB)".
   static AnswersFile open(const std::string& path, std::span<const SetupQuestion> questions = {});
   // name: how messages call the file; lines without their line ends;
   // questions: which of the prompts are yes/no questions.
@@ -29,8 +29,9 @@ class AnswersFile final : public Answers {
   // yes/no question takes only what yesNoAnswer knows, echoed as j or n: a
   // slip such as "y" read as no would shift every later answer by one line.
   std::string read(Console& console, std::string_view question) override;
-  // Throws PlatformError "<name>: line N: "<question>" refused "<line>"".
-  void refused(std::string_view question) override;
+  // Throws PlatformError "<name>: line N: "<question>" refused "<line>"", and
+  // ": <reason>" after it when there is one.
+  void refused(std::string_view question, std::string_view reason = {}) override;
   // Lines left after those read.
   bool more() const override { return next_ < lines_.size(); }
 

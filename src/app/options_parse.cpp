@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "os/clock.h"
 #include "os/local_time.h"
 #include "text/date_time_text.h"
 #include "text/number_text.h"
@@ -52,13 +53,15 @@ float number(const std::string& option, const std::string& value, bool zeroAllow
 
 // "YYYY-MM-DDTHH:MM:SS" in local time. Strict: a date or time that the
 // calendar would shift (February 30, 24:00, an hour skipped for summer time)
-// is refused rather than moved, so a test starts where it says.
+// is refused rather than moved, so a test starts where it says; and so is one
+// the clock cannot show (before 1970, past 9999).
 std::int64_t localTime(const std::string& option, const std::string& value) {
   if (!hasLayout(value, kIsoPattern)) badValue(option, value, "a local time YYYY-MM-DDTHH:MM:SS (e.g. 2026-06-01T11:59:30)");
   const std::optional<LocalDateTime> t = readDateTime(value, kIsoPattern);
   const std::optional<ZonedInstant> instant = t ? fromLocalTime(*t) : std::nullopt;
-  if (!instant || t->year < 1970 || !existsLocally(*t)) {
-    badValue(option, value, "a local time that exists on or after 1970-01-01");
+  if (!instant || t->year < 1970 || t->year > 9999 || instant->epochSeconds > SystemClock::lastSecond() ||
+      !existsLocally(*t)) {
+    badValue(option, value, "a local time that exists from 1970-01-01T00:00:00 to 9999-12-31T23:59:59");
   }
   return instant->epochSeconds;
 }

@@ -92,6 +92,12 @@ void endStep(Outcome& outcome, F&& step) {
   }
 }
 
+// How long the end waits for files whose readers may stall, all together; with
+// the writer threads' own last waits and the last line on standard error it
+// stays well within the 2 s a service manager or a user may fairly expect.
+constexpr int kEndWaitMs = 800;
+constexpr int kLastLineWaitMs = 200;
+
 // One running program as endProgramNow sees it.
 struct Frame {
   const std::string& name;
@@ -103,6 +109,14 @@ struct Frame {
   // is cut short by endProgramNow: that one then runs only those after it.
   bool finishDue = true;
   bool snapshotDue = true;
+  // Set when the ending begins: what the end waits for (the last snapshot,
+  // the log's last lines) waits no longer than this, whatever their readers do.
+  std::optional<Deadline> endBy{};
+
+  const Deadline& ending() {
+    if (!endBy) endBy.emplace(kEndWaitMs);
+    return *endBy;
+  }
 };
 
 // Process-wide, because what reaches endProgramNow is: a C library's callback
@@ -122,7 +136,7 @@ class RunningFrame {
 
 // The last lines of the log: the failure, as standard error gets it, and how the
 // program ended, with what the body has to add (the lines kept).
-void logEnd(const Frame& frame, const std::string& reason) {
+void logEnd(Frame& frame, const std::string& reason) {
   if (!frame.log || !frame.log->on()) return;
   const Outcome& o = frame.outcome;
   if (o.status != 0 && !o.message.empty()) frame.log->write("error: " + o.message);
@@ -136,6 +150,7 @@ void logEnd(const Frame& frame, const std::string& reason) {
     }
   }
   frame.log->write(line);
+  frame.log->settle(frame.ending());
 }
 
 std::string signalName(int sig) {
@@ -152,7 +167,9 @@ std::string joined(const std::vector<std::string>& args) {
 void runEndSteps(Frame& frame) {
   if (!frame.snapshots) return;  // the body never started
   if (std::exchange(frame.finishDue, false)) endStep(frame.outcome, [&] { frame.body.finish(); });
-  if (std::exchange(frame.snapshotDue, false)) endStep(frame.outcome, [&] { frame.snapshots->take(); });
+  if (std::exchange(frame.snapshotDue, false)) {
+    endStep(frame.outcome, [&] { frame.snapshots->takeLast(frame.ending()); });
+  }
 }
 
 Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::vector<std::string>& args,
@@ -209,9 +226,7 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
             ", station directory: " + currentDirectory());
   if (!presenterNotice.empty()) log.write(presenterNotice);
   std::unique_ptr<Tones> tones = makeTones(presenter.get(), audible);
-  std::optional<std::chrono::system_clock::time_point> clockStart;
-  if (options.clockStart) clockStart = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(*options.clockStart));
-  SystemClock clock(options.clockRate, clockStart);
+  SystemClock clock(options.clockRate, options.clockStart);
   SeededRandom random(options.seed.value_or(0));
   LazySerialPort serial(options, *presenter);
   TypedAnswers typed(*presenter);
@@ -221,7 +236,7 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
                      : answersFile   ? static_cast<Answers&>(*answersFile)
                                      : typed;
   Platform platform{console, *presenter, *tones, clock, random, serial, answers};
-  Snapshots snapshots(console, options);
+  Snapshots snapshots(console, options, log);
   ProgramContext ctx{.platform = platform, .presenter = *presenter, .options = options, .log = log,
                      .snapshots = snapshots};
   frame.snapshots = &snapshots;
@@ -268,24 +283,16 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
 
 }  // namespace
 
-void Snapshots::take() {
-  if (options_.snapshotPath.empty()) return;
-  writeSnapshot(console_, options_.snapshotSeries ? numberedSnapshotPath(options_.snapshotPath, ++taken_)
-                                                  : options_.snapshotPath);
-}
-
 void endProgramNow(int status, const char* message) noexcept {
   Frame* frame = gFrame;
   if (!frame) {  // no program frame around this process (a test of a presenter alone)
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message);
-    std::fflush(nullptr);
+    writeToStandardError(std::string(program_invocation_short_name) + ": " + message + "\n", kLastLineWaitMs);
     _exit(status);
   }
   frame->outcome.failure(message, status);
   runEndSteps(*frame);
   logEnd(*frame, message);
-  std::fprintf(stderr, "%s: %s\n", frame->name.c_str(), frame->outcome.message.c_str());
-  std::fflush(nullptr);
+  writeToStandardError(frame->name + ": " + frame->outcome.message + "\n", kLastLineWaitMs);
   // Not exit(): the destructors and exit handlers of SDL and of the program
   // would talk to what has just failed.
   _exit(frame->outcome.status);
@@ -327,6 +334,12 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody& body
   }
   PlatformOptions& options = commandLine.options;
   if (!options.seed) options.seed = systemSeed();
+  // Read before the station directory is entered, the settings file is known
+  // by its full path from here on, so that a data file's name is held against
+  // that very file.
+  if (!options.settingsPath.empty() && options.settingsPath.front() != '/') {
+    options.settingsPath = currentDirectory() + "/" + options.settingsPath;
+  }
 
   Outcome outcome;
   try {
@@ -334,9 +347,12 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody& body
   } catch (const std::exception& e) {
     outcome.failure(e.what());
   }
-  // The presenter has given the terminal back by now, so the lines stay visible.
-  for (const std::string& note : outcome.notes) std::fprintf(stderr, "%s: %s\n", name, note.c_str());
-  if (!outcome.message.empty()) std::fprintf(stderr, "%s: %s\n", name, outcome.message.c_str());
+  // The presenter has given the terminal back by now, so the lines stay visible;
+  // one write, waited for at most kLastLineWaitMs however many there are.
+  std::string closing;
+  for (const std::string& note : outcome.notes) closing += info.name + ": " + note + "\n";
+  if (!outcome.message.empty()) closing += info.name + ": " + outcome.message + "\n";
+  if (!closing.empty()) writeToStandardError(closing, kLastLineWaitMs);
   return outcome.status;
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/options.h"
 #include "app/platform.h"
+#include "app/snapshots.h"
 #include "app/setup_questions.h"
 #include "base/errors.h"  // the ways a program ends
 #include "os/event_log.h"
@@ -23,20 +24,6 @@ struct ProgramInfo {
   bool runOptions = true;  // --answers, --ramdrive, --seed, --test-rate, --com2/3 (wx42 only)
   // The set-up questions that files may answer, and how strictly.
   std::span<const SetupQuestion> questions = {};
-};
-
-// The --snapshot file: written after every period and at the end.
-class Snapshots {
- public:
-  Snapshots(const Console& console, const PlatformOptions& options) : console_(console), options_(options) {}
-  // Writes the screen now, if --snapshot asked for it; with --snapshot-series
-  // each time into a file of its own.
-  void take();
-
- private:
-  const Console& console_;
-  const PlatformOptions& options_;
-  int taken_ = 0;
 };
 
 struct ProgramContext {

@@ -135,7 +135,7 @@ SettingsFile parseSettings(const std::string& name, std::string_view content, co
 SettingsFile readSettingsFile(const std::string& path, const ProgramInfo& info) {
   std::string content;
   try {
-    content = readStationFile(path, Links::Follow);
+    content = readStationFile(path, Links::Follow, "too large for a settings file (more than 1 MB)");
   } catch (const PlatformError& e) {
     throw SettingsError(e.what());
   }
@@ -156,11 +156,13 @@ std::string SettingsAnswers::read(Console& console, std::string_view question) {
   return typeLine(console, a ? a->text : std::string());
 }
 
-void SettingsAnswers::refused(std::string_view question) {
+void SettingsAnswers::refused(std::string_view question, std::string_view reason) {
   const SettingsFile::Answer* a = answerTo(question);
   const std::string where = a ? ": line " + std::to_string(a->line) : std::string(": the default");
-  throw PlatformError(settings_.name + where + ": " + questionText(question) + " refused " +
-                      quotedItem(a ? a->text : std::string()));
+  std::string message =
+      settings_.name + where + ": " + questionText(question) + " refused " + quotedItem(a ? a->text : std::string());
+  if (!reason.empty()) message += ": " + std::string(reason);
+  throw PlatformError(message);
 }
 
 }  // namespace wx

@@ -62,9 +62,10 @@ class SettingsAnswers final : public Answers {
   SettingsAnswers(const SettingsFile& settings, std::span<const SetupQuestion> questions)
       : settings_(settings), questions_(questions) {}
   std::string read(Console& console, std::string_view question) override;
-  // Not expected, the values having been checked: throws PlatformError
-  // naming the file, the line and the question.
-  void refused(std::string_view question) override;
+  // Throws PlatformError naming the file, the line, the question and the
+  // reason when there is one (a data file's name that is another file of the
+  // program; the values themselves have been checked).
+  void refused(std::string_view question, std::string_view reason = {}) override;
   bool more() const override { return true; }
 
  private:

@@ -32,8 +32,8 @@ ItemReader openTable(const std::string& name) { return ItemReader(name, readStat
 CalibrationTables readCalibrationTables() {
   // All four are opened first and then read number by number in turn, so a
   // missing file is reported before any short one.
-  std::array<ItemReader, 4> readers{openTable("kty.tab"), openTable("baro.tab"), openTable("hyg.tab"),
-                                    openTable("lux.tab")};
+  std::array<ItemReader, 4> readers{openTable(kCalibrationTableFiles[0]), openTable(kCalibrationTableFiles[1]),
+                                    openTable(kCalibrationTableFiles[2]), openTable(kCalibrationTableFiles[3])};
   CalibrationTables tables;
   std::array<CalibrationTable*, 4> targets{&tables.ktyTable, &tables.baroTable, &tables.hygTable,
                                            &tables.luxTable};

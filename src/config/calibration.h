@@ -17,6 +17,9 @@ struct CalibrationTables {
   CalibrationTable luxTable;   // lux.tab, light
 };
 
+// The tables' files in the station directory, in the order of CalibrationTables.
+inline constexpr std::array<const char*, 4> kCalibrationTableFiles{"kty.tab", "baro.tab", "hyg.tab", "lux.tab"};
+
 // Reads kty.tab, baro.tab, hyg.tab and lux.tab from the current directory;
 // throws PlatformError naming the file and the fault.
 CalibrationTables readCalibrationTables();

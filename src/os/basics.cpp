@@ -8,6 +8,7 @@
 
 #include "os/clock.h"
 #include "os/deadline.h"
+#include "os/local_time.h"
 #include "os/random.h"
 #include "os/tones.h"
 #include "os/waiting.h"
@@ -17,8 +18,14 @@ namespace {
 
 constexpr double kCentury = 100 * 366 * 86400.0;
 
-std::tm localTime(std::chrono::system_clock::time_point at) {
-  std::time_t t = std::chrono::system_clock::to_time_t(at);
+template <typename Instant>
+std::time_t secondsOf(Instant at) {
+  return static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(at).time_since_epoch().count());
+}
+
+template <typename Instant>
+std::tm localTime(Instant at) {
+  const std::time_t t = secondsOf(at);
   std::tm tm{};
   localtime_r(&t, &tm);
   return tm;
@@ -26,33 +33,40 @@ std::tm localTime(std::chrono::system_clock::time_point at) {
 
 }  // namespace
 
-SystemClock::SystemClock(double rate, std::optional<std::chrono::system_clock::time_point> start)
+std::int64_t SystemClock::lastSecond() {
+  const std::optional<ZonedInstant> last = fromLocalTime({9999, 12, 31, 23, 59, 59});
+  // Where the calendar functions cannot tell, the earliest it is anywhere.
+  return last ? last->epochSeconds : 253402300799 - 14 * 3600;
+}
+
+SystemClock::SystemClock(double rate, std::optional<std::int64_t> start)
     : rate_(rate),
       fixedStart_(start.has_value()),
-      realStart_(start.value_or(std::chrono::system_clock::now())),
+      realStart_(start ? Instant(std::chrono::seconds(*start))
+                       : std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now())),
+      last_(std::chrono::seconds(lastSecond())),
       steadyStart_(std::chrono::steady_clock::now()) {}
 
-std::chrono::system_clock::time_point SystemClock::now() const {
+SystemClock::Instant SystemClock::now() const {
   using namespace std::chrono;
   // At the normal rate the system's own time, so it follows its corrections.
-  if (rate_ == 1 && !fixedStart_) return system_clock::now();
+  if (rate_ == 1 && !fixedStart_) return floor<microseconds>(system_clock::now());
   // The steady clock measures what has passed, so a correction of the system
   // time is not multiplied by the rate; a century ahead at most keeps the time
   // within what the calendar functions take, whatever the rate.
   const double passed = duration<double>(steady_clock::now() - steadyStart_).count() * rate_;
   const duration<double> ahead(std::min(passed, kCentury));
-  return realStart_ + duration_cast<system_clock::duration>(ahead);
+  return std::min(realStart_ + duration_cast<microseconds>(ahead), std::max(realStart_, last_));
 }
 
 ClockReading SystemClock::read() {
-  const std::chrono::system_clock::time_point at = now();
+  const Instant at = now();
   const std::tm tm = localTime(at);
   char date[48];
   char time[48];
   std::snprintf(date, sizeof date, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return {date, time, static_cast<std::int64_t>(std::chrono::system_clock::to_time_t(at)),
-          static_cast<int>(tm.tm_gmtoff)};
+  return {date, time, static_cast<std::int64_t>(secondsOf(at)), static_cast<int>(tm.tm_gmtoff)};
 }
 
 std::string SystemClock::timeOfDay() {
@@ -71,7 +85,7 @@ std::string SystemClock::date() {
 
 float SystemClock::secondsSinceMidnight() {
   using namespace std::chrono;
-  const system_clock::time_point at = now();
+  const Instant at = now();
   std::tm tm = localTime(at);
   const double fraction = duration<double>(at - floor<seconds>(at)).count();
   return static_cast<float>(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec + fraction);

@@ -32,23 +32,32 @@ class Clock {
 
 // The system's local time. With a rate other than 1 it starts at the real time
 // and then runs that many times as fast, so a day of station time can pass in
-// minutes; the date and the time of day roll over together. Given a start, it
-// begins there instead of at the real time, so a test's dates and times repeat.
+// minutes; the date and the time of day roll over together. Given a start
+// (seconds since 1970), it begins there instead of at the real time, so a
+// test's dates and times repeat. It shows the years 1970 to 9999 and stops at
+// the last second of 9999 (lastSecond): a date needs four digits for its year.
 class SystemClock : public Clock {
  public:
-  explicit SystemClock(double rate = 1, std::optional<std::chrono::system_clock::time_point> start = {});
+  explicit SystemClock(double rate = 1, std::optional<std::int64_t> start = {});
   ClockReading read() override;
   std::string timeOfDay() override;
   std::string date() override;
   float secondsSinceMidnight() override;
   double elapsedSeconds() override;
 
+  // 9999-12-31T23:59:59 in the local time zone, as seconds since 1970.
+  static std::int64_t lastSecond();
+
  private:
-  std::chrono::system_clock::time_point now() const;
+  // Microseconds in 64 bits reach far past the year 9999 (the system clock's
+  // nanoseconds end in 2262).
+  using Instant = std::chrono::sys_time<std::chrono::microseconds>;
+  Instant now() const;
 
   double rate_;
   bool fixedStart_;
-  std::chrono::system_clock::time_point realStart_;
+  Instant realStart_;
+  Instant last_;
   std::chrono::steady_clock::time_point steadyStart_;
 };
 

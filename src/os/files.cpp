@@ -262,8 +262,23 @@ void readBlocks(int fd, const std::string& shown, const std::function<bool(std::
   readBlocksOf(fd, shown, f);
 }
 
-std::string readStationFile(const std::string& path, Links links) {
-  return readWhole(path, links, std::size_t{1} << 20, "larger than 1 MB, not a station file");
+std::string readOpenFile(int fd, const std::string& shown) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) fail(shown, errno);
+  if (!S_ISREG(st.st_mode)) return {};
+  // The kernel's name for the open file reaches it wherever it is now.
+  Descriptor file("/proc/self/fd/" + std::to_string(fd), O_RDONLY, 0, shown);
+  std::string content;
+  file.forEachBlock([&](std::string_view block) {
+    content.append(block);
+    return true;
+  });
+  file.close();
+  return content;
+}
+
+std::string readStationFile(const std::string& path, Links links, const char* tooLarge) {
+  return readWhole(path, links, std::size_t{1} << 20, tooLarge);
 }
 
 // ---------------------------------------------------------------- locks
@@ -419,6 +434,31 @@ std::string directoryOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+bool namesSameFile(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  const bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
+  if (hasA && hasB) return sameFile(sa, sb);
+  if (hasA || hasB) return false;
+  const auto name = [](const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+  };
+  struct stat da{}, db{};
+  return name(a) == name(b) && ::stat(directoryOf(a).c_str(), &da) == 0 &&
+         ::stat(directoryOf(b).c_str(), &db) == 0 && sameFile(da, db);
+}
+
+std::string readBeginning(const std::string& path, std::size_t length) {
+  Descriptor file(path, O_RDONLY);
+  std::string content;
+  if (length == 0) return content;
+  file.forEachBlock([&](std::string_view block) {
+    content.append(block.substr(0, length - content.size()));
+    return content.size() < length;
+  });
+  return content;
 }
 
 std::string currentDirectory() {

@@ -59,12 +59,18 @@ void readBlocks(const std::string& path, Links links, const std::function<bool(s
 // name shown.
 void readBlocks(int fd, const std::string& shown, const std::function<bool(std::string_view)>& f);
 
+// The whole content of the regular file open as fd, read through a descriptor
+// of its own: fd may be open for writing only, and the file may have been
+// moved or its directory taken away since. Empty for a device. Throws
+// PlatformError "<shown>: <reason>".
+std::string readOpenFile(int fd, const std::string& shown);
+
 // A file of the station (configuration, calibration table, answers), read as
 // readFile reads it. The station's files hold a few hundred numbers or lines, so
 // one past 1 MB (a device such as /dev/zero included: no more than that is read)
-// was named by mistake: PlatformError "<path>: larger than 1 MB, not a station
-// file".
-std::string readStationFile(const std::string& path, Links links);
+// was named by mistake: PlatformError "<path>: <tooLarge>".
+inline constexpr const char* kNotAStationFile = "larger than 1 MB, not a station file";
+std::string readStationFile(const std::string& path, Links links, const char* tooLarge = kNotAStationFile);
 
 // A file held open under an exclusive lock (flock) for as long as this object
 // lives. The lock belongs to the open file, so descriptors of the same file
@@ -137,6 +143,16 @@ LockedFile lockFile(const std::string& path, int kind, const std::string& shown)
 
 // The directory part of path: "." for a bare name, "/" for one in the root.
 std::string directoryOf(const std::string& path);
+
+// Whether two paths name the same file, compared as files, not as texts: the
+// same file through another name, a link or another case (where the file
+// system ignores case) counts. A path with nothing behind it yet names the
+// same file as another when both lie in the same directory under the same name.
+bool namesSameFile(const std::string& a, const std::string& b);
+
+// The first length bytes of the file at path (fewer when it is shorter), read
+// without waiting for a FIFO's writer. Throws PlatformError "<path>: <reason>".
+std::string readBeginning(const std::string& path, std::size_t length);
 
 // The process's current directory, "?" when it cannot be told.
 std::string currentDirectory();

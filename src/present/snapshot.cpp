@@ -100,14 +100,13 @@ ScreenImage snapshotImage(const Console& console) {
   return image;
 }
 
-void writeSnapshot(const Console& console, const std::string& path) {
+std::string snapshotBytes(const Console& console, const std::string& path) {
+  if (endsWith(path, ".txt")) return snapshotText(console);
   std::string bytes;
-  if (endsWith(path, ".txt")) {
-    bytes = snapshotText(console);
-  } else if (const char* error = encodePng(bytes, snapshotImage(console))) {
-    throw PlatformError(path + ": " + error);
-  }
-  replaceFile(path, bytes);
+  if (const char* error = encodePng(bytes, snapshotImage(console))) throw PlatformError(path + ": " + error);
+  return bytes;
 }
+
+void writeSnapshot(const Console& console, const std::string& path) { replaceFile(path, snapshotBytes(console, path)); }
 
 }  // namespace wx

@@ -14,6 +14,10 @@ namespace wx {
 // Throws PlatformError "<path>: <reason>".
 void writeSnapshot(const Console& console, const std::string& path);
 
+// The bytes writeSnapshot writes to path: the text snapshot when path ends in
+// ".txt", otherwise the PNG. Throws PlatformError "<path>: <reason>".
+std::string snapshotBytes(const Console& console, const std::string& path);
+
 // The path of the n-th snapshot of a series: "-NNN" before the ending of the
 // file's name ("s.txt", 7 -> "s-007.txt"), so every screen of a run is kept.
 std::string numberedSnapshotPath(const std::string& path, int n);

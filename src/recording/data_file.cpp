@@ -15,6 +15,7 @@
 #include "processing/measurement.h"
 #include "recording/leftovers.h"
 #include "recording/ram_drive.h"
+#include "screen/cp437.h"
 #include "text/number_format.h"
 
 namespace wx {
@@ -25,8 +26,78 @@ bool missing(const std::string& path) {
   return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
+// A data line as its head and its characters show it: "MM-DD-YYYY  HH:MM:SS",
+// then digits, blanks, points, minus and percent signs, then CR LF. A last line
+// without its end (cut off by a crash) is judged by what it has.
+bool isDataLine(std::string_view line, bool whole) {
+  constexpr std::string_view kHead = "99-99-9999  99:99:99";
+  if (whole) {
+    if (line.size() < kHead.size() + 2 || line.back() != '\r') return false;
+    line.remove_suffix(1);
+  }
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    const bool digit = c >= '0' && c <= '9';
+    if (i < kHead.size() ? (kHead[i] == '9' ? !digit : c != kHead[i])
+                         : !(digit || c == ' ' || c == '.' || c == '-' || c == '%')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// "<stem>-<digits><ending>" beside path: a file of a numbered series.
+bool inSeriesOf(const std::string& name, const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot <= nameAt) dot = path.size();
+  const std::string stem = path.substr(nameAt, dot - nameAt) + "-", ending = path.substr(dot);
+  const std::size_t nameSlash = name.rfind('/');
+  const std::string file = name.substr(nameSlash == std::string::npos ? 0 : nameSlash + 1);
+  if (file.size() <= stem.size() + ending.size() || file.compare(0, stem.size(), stem) != 0 ||
+      file.compare(file.size() - ending.size(), ending.size(), ending) != 0) {
+    return false;
+  }
+  const std::string digits = file.substr(stem.size(), file.size() - stem.size() - ending.size());
+  if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  return namesSameFile(name, path.substr(0, nameAt) + file);
+}
+
 
 }  // namespace
+
+bool holdsDataLines(const std::string& path) {
+  const std::string start = readBeginning(path, 65536);
+  std::size_t at = 0;
+  while (at < start.size()) {
+    const std::size_t end = start.find('\n', at);
+    // A line the first 64 KiB cut off is judged by what they have of it.
+    if (!isDataLine(std::string_view(start).substr(at, end - at), end != std::string::npos)) return false;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return true;
+}
+
+std::optional<std::string> refusedDataFileName(const std::string& name, const std::vector<OtherFile>& others) {
+  for (const OtherFile& other : others) {
+    if (namesSameFile(name, other.path) || (other.series && inSeriesOf(name, other.path))) {
+      return name + " is " + other.what + ", not a data file";
+    }
+  }
+  struct stat st{};
+  if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    bool data = false;
+    try {
+      data = holdsDataLines(name);
+    } catch (const PlatformError& e) {
+      return std::string(e.what());
+    }
+    if (!data) return name + " holds something other than data lines: it is neither moved aside nor written over";
+  }
+  return std::nullopt;
+}
 
 std::string defaultRamDriveFile(const std::string& directory, const std::string& dataFileName) {
   const std::string absolute = absoluteDataPath(dataFileName);
@@ -71,6 +142,7 @@ RecordingState startRecording(const SessionSettings& settings, const RamDrivePla
   auto files = std::make_unique<RunFiles>();
   RunFiles& f = *files;
   f.dataName = settings.dataFileName;
+  f.place = place;
   try {
     // The data file first: a second recorder of the same data file is told so,
     // naming the file the operator typed.
@@ -86,8 +158,12 @@ RecordingState startRecording(const SessionSettings& settings, const RamDrivePla
     if (!leftoverDirectory.empty()) recoverLeftovers(leftoverDirectory, &f, afterRestart, notices);
 
     // Lines an earlier run left under this name are kept: they move aside.
+    // Anything else under the name is none of ours to move.
     struct stat st{};
     if (::fstat(f.data.fd(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      if (!holdsDataLines(f.dataName)) {
+        throw PlatformError(f.dataName + ": holds something other than data lines: it is neither moved aside nor written over");
+      }
       const std::string moved = moveAside(linkTarget(f.dataName), f.dataName);
       f.data = lockFile(f.dataName, kDataFile, f.dataName);
       f.dataCreated = true;
@@ -146,16 +222,65 @@ bool writePeriodLine(RecordingState& recording, const SessionSettings& settings,
   // first too, is added at the end.
   if (!f.direct && !ramDriveFileIntact(f)) switchToDataFile(recording);
   if (f.direct) {
-    writeFile(f.dataName, text, FileWrite::Append, Links::Follow);
-  } else {
-    f.ram.append(text, f.ramName);
-    f.ramSize += static_cast<off_t>(text.size());
-    f.sinceCopy += text;
+    // Behind those held back, if any: the lines reach the file in order.
+    f.heldBack += text;
+    f.heldLines += 1;
+    f.lines += 1;
+    recording.lineWritten = true;
+    writeHeldLines(recording);
+    return true;
   }
+  f.ram.append(text, f.ramName);
+  f.ramSize += static_cast<off_t>(text.size());
+  f.sinceCopy += text;
   recording.lineWritten = true;
   f.lines += 1;
   if (recording.copyPending) safetyCopy(recording, settings);
   return true;
+}
+
+void writeHeldLines(RecordingState& recording) {
+  RunFiles& f = *recording.files;
+  if (f.heldLines == 0) return;
+  try {
+    writeFile(f.dataName, f.heldBack, FileWrite::Append, Links::Follow);
+  } catch (const PlatformError& e) {
+    const bool began = f.heldBecause.empty();
+    f.heldBecause = e.what();
+    if (f.heldLines > recording.maxHeldLines) {
+      throw PlatformError(f.heldBecause + ": " + linesText(f.heldLines) + " held back, no room to hold more");
+    }
+    if (began && recording.log) {
+      recording.log->write(f.heldBecause + ": lines are held in memory (at most " +
+                           std::to_string(recording.maxHeldLines) + ") until it takes them again");
+    }
+    // Told on the screen after every period, the count with it; the log has
+    // heard once.
+    recording.notice = f.heldBecause + ": " + linesText(f.heldLines) + " held in memory";
+    recording.noticeChanged = true;
+    return;
+  }
+  const std::size_t written = f.heldLines;
+  f.linesOnDisk += written;
+  f.heldBack.clear();
+  f.heldLines = 0;
+  if (!f.heldBecause.empty()) {
+    f.heldBecause.clear();
+    recording.notice.clear();
+    recording.noticeChanged = true;
+    if (recording.log) {
+      recording.log->write(f.dataName + " takes lines again: " + linesText(written) +
+                           " held in memory are written to it");
+    }
+  }
+}
+
+void setRecordingNotice(RecordingState& recording, std::string text) {
+  // A copy that keeps failing is told once, not after every period.
+  const bool fresh = text != recording.notice;
+  recording.notice = std::move(text);
+  recording.noticeChanged = true;
+  if (fresh && recording.log && !recording.notice.empty()) recording.log->write(recording.notice);
 }
 
 void showRecordingNotice(Console& console, RecordingState& recording, std::string_view otherwise) {
@@ -166,7 +291,8 @@ void showRecordingNotice(Console& console, RecordingState& recording, std::strin
   recording.noticeChanged = false;
   recording.otherNoticeShown = other;
   constexpr std::size_t kWidth = 72;
-  std::string text = std::string(other ? otherwise : std::string_view(recording.notice)).substr(0, kWidth);
+  // Names in the notice are the file system's, in UTF-8; the screen's are code page 437.
+  std::string text = utf8ToCp437(other ? otherwise : std::string_view(recording.notice)).substr(0, kWidth);
   text.resize(kWidth, ' ');
   const int fg = console.foreground(), bg = console.background();
   console.setColour(14, 0);
@@ -178,7 +304,14 @@ void showRecordingNotice(Console& console, RecordingState& recording, std::strin
 std::string linesKept(const RecordingState& recording) {
   if (!recording.files) return "nothing recorded";
   const RunFiles& f = *recording.files;
-  return linesText(f.lines) + " of the run in " + f.dataName;
+  std::string kept = linesText(f.linesOnDisk) + " of the run in " + f.dataName;
+  if (f.lines == f.linesOnDisk) return kept;
+  const std::size_t left = f.lines - f.linesOnDisk;
+  // A last copy that failed leaves them on the RAM drive; lines held back in
+  // memory were put beside the RAM drive's leftovers.
+  const std::string& where = !f.keptIn.empty() ? f.keptIn : !f.direct ? f.ramName : std::string();
+  if (where.empty()) return kept + ", " + std::to_string(left) + " not kept";
+  return kept + ", " + std::to_string(left) + " left for the next start in " + where;
 }
 
 std::string linesText(std::size_t count) { return std::to_string(count) + (count == 1 ? " line" : " lines"); }

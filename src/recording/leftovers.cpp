@@ -114,8 +114,14 @@ void recoverOne(const Leftover& left, RunFiles* own, bool afterRestart, std::vec
     if (!isDevice(data->fd())) {
       const Coverage held = compareWithFile(left.data, ram->fd(), size);
       if (held.whole) return done();
-      // Lines that are not the beginning of these belong to someone else.
-      if (!held.prefix) moved = moveAside(linkTarget(left.data), left.data);
+      // Lines that are not the beginning of these belong to someone else; what
+      // is not data lines at all is not ours to move.
+      if (!held.prefix) {
+        if (!holdsDataLines(left.data)) {
+          throw PlatformError(left.data + ": holds something other than data lines: it is neither moved aside nor written over");
+        }
+        moved = moveAside(linkTarget(left.data), left.data);
+      }
     }
     replaceFileWithCopy(left.data, left.data, ram->fd(), size, "\r\n", data);
     std::string notice = "recovered " + linesText(lines) + " of an earlier run into " + left.data;
@@ -142,6 +148,22 @@ std::string leftoverNoteOf(const std::string& ramDriveFile) { return ramDriveFil
 void writeLeftoverNote(const RunFiles& files) {
   writeFile(files.leftoverNote, std::string(kNoteHead) + absoluteDataPath(files.dataName) + "\n", FileWrite::Create,
             Links::Refuse);
+}
+
+void keepForNextStart(RunFiles& f) {
+  const std::string directory =
+      f.place.path.empty() ? privateRamDriveDirectory(f.place.base) : directoryOf(f.place.path);
+  // Beside the RAM-drive file a run of this data file would use, never that
+  // file itself: it may still be another's, changed under this run.
+  const std::string name = defaultRamDriveFile(directory, f.dataName) + "-held";
+  LockedFile kept = lockFile(name, kRamDriveFile, name);
+  kept.empty(name);
+  // A leftover is the whole run: the lines on disk first, read from the file
+  // this run holds (also when its disk has gone away for now).
+  kept.append(readOpenFile(f.data.fd(), f.dataName) + f.heldBack, name);
+  f.keptIn = name;
+  f.leftoverNote = leftoverNoteOf(name);
+  writeLeftoverNote(f);
 }
 
 void recoverLeftovers(const std::string& directory, RunFiles* own, bool afterRestart,

@@ -20,6 +20,12 @@ std::string leftoverNoteOf(const std::string& ramDriveFile);
 // Writes the note of the run's RAM-drive file. Throws PlatformError.
 void writeLeftoverNote(const RunFiles& files);
 
+// Puts the lines held back in memory (RunFiles::heldBack) where a RAM drive's
+// leftovers lie, after those the data file holds, with the note naming the
+// data file: the next start recovers them as it recovers the lines of a
+// recorder that died. Sets keptIn. Throws PlatformError naming the file.
+void keepForNextStart(RunFiles& files);
+
 // Recovers every leftover in directory whose recorder is gone (its RAM-drive
 // file is not locked): its lines go to its data file with the same replace as
 // a copy, unless the data file holds them all already; a data file that holds

@@ -9,17 +9,10 @@
 
 #include "base/errors.h"
 #include "os/files.h"
+#include "recording/leftovers.h"
 
 namespace wx {
 namespace {
-
-void setNotice(RecordingState& recording, std::string text) {
-  // A copy that keeps failing is told once, not after every period.
-  const bool fresh = text != recording.notice;
-  recording.notice = std::move(text);
-  recording.noticeChanged = true;
-  if (fresh && recording.log && !recording.notice.empty()) recording.log->write(recording.notice);
-}
 
 // Every line of the run is in the data file now: the leftover has nothing left
 // to recover, and files this run made for nothing go again.
@@ -37,6 +30,7 @@ void copyToDataFile(RecordingState& recording) {
   // copy is the source itself, with a line end added to a last line that lacks one.
   replaceFileWithCopy(f.dataName, f.dataName, f.ram.fd(), f.ramSize, "\r\n", &f.data);
   f.sinceCopy.clear();
+  f.linesOnDisk = f.lines;
   if (recording.log) recording.log->write("copied " + linesText(f.lines) + " to " + f.dataName);
 }
 
@@ -60,15 +54,18 @@ bool ramDriveFileIntact(const RunFiles& f) { return f.ram.stillAtPath() && f.ram
 void switchToDataFile(RecordingState& recording) {
   RunFiles& f = *recording.files;
   const bool vanished = !f.ram.stillAtPath();
-  // The data file holds every line up to the last copy; the rest is here.
-  writeFile(f.dataName, f.sinceCopy, FileWrite::Append, Links::Follow);
+  // The data file holds every line up to the last copy; the rest is here, and
+  // goes to it as the lines held back of a run without the RAM drive.
+  f.heldBack = f.sinceCopy + f.heldBack;
+  f.heldLines = f.lines - f.linesOnDisk;
   f.sinceCopy.clear();
   f.direct = true;
   recording.copyPending = false;
   if (!f.leftoverNote.empty()) ::unlink(f.leftoverNote.c_str());
   f.leftoverNote.clear();
-  setNotice(recording, f.ramName + (vanished ? " has vanished" : " was changed by someone else") +
-                           ": lines now go straight to " + f.dataName);
+  setRecordingNotice(recording, f.ramName + (vanished ? " has vanished" : " was changed by someone else") +
+                                    ": lines now go straight to " + f.dataName);
+  writeHeldLines(recording);
 }
 
 bool safetyCopy(RecordingState& recording, const SessionSettings& settings) {
@@ -84,12 +81,12 @@ bool safetyCopy(RecordingState& recording, const SessionSettings& settings) {
   } catch (const PlatformError& e) {
     // The lines are safe on the RAM drive; the next line tries again.
     recording.copyPending = true;
-    setNotice(recording, std::string("copy failed, will retry: ") + e.what());
+    setRecordingNotice(recording, std::string("copy failed, will retry: ") + e.what());
     return false;
   }
   if (recording.copyPending) {
     recording.copyPending = false;
-    setNotice(recording, "");
+    setRecordingNotice(recording, "");
   }
   return true;
 }
@@ -123,6 +120,23 @@ void finalCopy(RecordingState& recording) {
       switchToDataFile(recording);
     }
   }
+  if (f.heldLines > 0) {
+    try {
+      writeHeldLines(recording);  // a last try
+    } catch (const PlatformError&) {
+      // Too many held: kept for the next start all the same.
+    }
+  }
+  if (f.heldLines > 0) {
+    const std::string why = f.heldBecause;
+    const std::size_t held = f.heldLines;
+    try {
+      keepForNextStart(f);
+    } catch (const PlatformError& e) {
+      throw PlatformError(why + "; " + linesText(held) + " held in memory could not be kept: " + e.what());
+    }
+    throw PlatformError(why + " (" + linesText(held) + " kept for the next start in " + f.keptIn + ")");
+  }
   giveUpFiles(f);
 }
 
@@ -130,7 +144,7 @@ void endBeforeRestart(RecordingState& recording) {
   try {
     finalCopy(recording);
   } catch (const PlatformError& e) {
-    setNotice(recording, e.what());
+    setRecordingNotice(recording, e.what());
   }
   // The locks go with the run, so the next run can recover what stayed.
   if (recording.files) {

@@ -1,5 +1,6 @@
 #include "screen/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace wx {
@@ -69,6 +70,18 @@ std::string cp437ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) appendUtf8(out, c == 0 ? U' ' : kTable[c]);
+  return out;
+}
+
+std::string utf8ToCp437(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const Utf8Char c = decodeUtf8(text);
+    const std::optional<std::uint8_t> byte = c.kind == Utf8Char::Kind::Whole ? unicodeToCp437(c.codePoint) : std::nullopt;
+    out += byte ? static_cast<char>(*byte) : '?';
+    text.remove_prefix(std::max<std::size_t>(c.length, 1));
+  }
   return out;
 }
 

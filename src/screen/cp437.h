@@ -23,6 +23,11 @@ void appendUtf8(std::string& out, char32_t codePoint);
 // UTF-8 form of a code page 437 text (for terminals and messages).
 std::string cp437ToUtf8(std::string_view text);
 
+// Code page 437 form of a UTF-8 text (a file name or a message, for the
+// screen); a character the code page lacks, or bytes that are no UTF-8,
+// become "?".
+std::string utf8ToCp437(std::string_view text);
+
 // The character at the start of some UTF-8 bytes. A sequence counts by its lead
 // byte (0xC2-0xDF, 0xE0-0xEF, 0xF0-0xF4 for two, three, four bytes) and its
 // continuation bytes; what to make of bytes that are not one is the caller's

@@ -117,8 +117,10 @@ std::string questionText(std::string_view prompt) {
   return "\"" + cp437ToUtf8(trimBlanks(prompt)) + "\"";
 }
 
-void ask(Console& console, Answers& answers, std::string_view prompt, bool questionMark,
-         const std::function<bool(const std::string& line)>& take) {
+// Asks until refusal finds nothing against a line: it returns nothing to take
+// the line, a reason (maybe empty) to refuse it.
+void askUntilTaken(Console& console, Answers& answers, std::string_view prompt, bool questionMark,
+                   const std::function<std::optional<std::string>(const std::string& line)>& refusal) {
   for (;;) {
     showPrompt(console, prompt, questionMark);
     std::string line;
@@ -129,21 +131,41 @@ void ask(Console& console, Answers& answers, std::string_view prompt, bool quest
       if (!e.question.empty()) throw;
       throw EndOfInput{questionText(prompt)};
     }
-    if (take(line)) {
+    const std::optional<std::string> why = refusal(line);
+    if (!why) {
       console.newLine();
       return;
     }
+    if (!why->empty()) {
+      console.newLine();
+      console.print(utf8ToCp437(*why));
+    }
     refuse(console);
-    answers.refused(prompt);
+    answers.refused(prompt, *why);
   }
 }
 
+void ask(Console& console, Answers& answers, std::string_view prompt, bool questionMark,
+         const std::function<bool(const std::string& line)>& take) {
+  askUntilTaken(console, answers, prompt, questionMark, [&](const std::string& line) {
+    return take(line) ? std::nullopt : std::optional<std::string>(std::string());
+  });
+}
+
 std::string askText(Console& console, Answers& answers, std::string_view prompt, bool questionMark) {
+  return askText(console, answers, prompt, questionMark, [](const std::string&) { return std::string(); });
+}
+
+std::string askText(Console& console, Answers& answers, std::string_view prompt, bool questionMark,
+                    const std::function<std::string(const std::string& answer)>& check) {
   std::string result;
-  ask(console, answers, prompt, questionMark, [&](const std::string& line) {
+  askUntilTaken(console, answers, prompt, questionMark, [&](const std::string& line) -> std::optional<std::string> {
     auto answer = parseTextAnswer(line);
-    if (answer) result = std::move(*answer);
-    return answer.has_value();
+    if (!answer) return std::string();
+    std::string why = check(*answer);
+    if (!why.empty()) return why;
+    result = std::move(*answer);
+    return std::nullopt;
   });
   return result;
 }

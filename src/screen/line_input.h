@@ -28,8 +28,9 @@ class Answers {
   virtual std::string read(Console& console, std::string_view question) = 0;
   // `question` has refused the answer just read and is about to be asked
   // again: a person types anew (this returns); a file would only give the same
-  // line again, so it ends the program instead (throws).
-  virtual void refused(std::string_view question) = 0;
+  // line again, so it ends the program instead (throws), with the reason when
+  // there is one.
+  virtual void refused(std::string_view question, std::string_view reason = {}) = 0;
   // Whether there are answers for another dialog, after a restart.
   virtual bool more() const = 0;
 };
@@ -39,7 +40,7 @@ class TypedAnswers final : public Answers {
  public:
   explicit TypedAnswers(Keyboard& keyboard) : keyboard_(keyboard) {}
   std::string read(Console& console, std::string_view question) override;
-  void refused(std::string_view) override {}
+  void refused(std::string_view, std::string_view) override {}
   bool more() const override { return true; }
 
  private:
@@ -62,6 +63,12 @@ void ask(Console& console, Answers& answers, std::string_view prompt, bool quest
          const std::function<bool(const std::string& line)>& take);
 // Blanks around the answer dropped; refused when it has a comma outside double quotes.
 std::string askText(Console& console, Answers& answers, std::string_view prompt, bool questionMark);
+// The same, also refusing an answer that check finds a reason against (an
+// empty reason: taken). The reason, UTF-8 as messages are, is shown on a line
+// of its own before "Korrigieren Sie die Eingabe", and a file of answers
+// names it.
+std::string askText(Console& console, Answers& answers, std::string_view prompt, bool questionMark,
+                    const std::function<std::string(const std::string& answer)>& check);
 // An empty answer reads 0; refused unless it is exactly one number.
 float askNumber(Console& console, Answers& answers, std::string_view prompt, bool questionMark);
 // The same with the answers typed at `keyboard`.

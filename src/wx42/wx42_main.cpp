@@ -23,6 +23,26 @@ wx::NetworkSettings networkSettings(const wx::PlatformOptions& o) {
   return n;
 }
 
+// The files the options name, which no data-file answer may name: a run would
+// move them aside and write its lines in their place. Every option that names
+// a file belongs here.
+std::vector<wx::OtherFile> programFiles(const wx::PlatformOptions& o) {
+  std::vector<wx::OtherFile> files;
+  const auto add = [&](const std::string& path, const char* what, bool series = false) {
+    if (!path.empty()) files.push_back({path, what, series});
+  };
+  add(o.answersPath, "the answers file (--answers)");
+  add(o.settingsPath, "the settings file (--settings)");
+  add(o.logPath, "the event log (--log)");
+  add(o.snapshotPath, "the snapshot (--snapshot)", o.snapshotSeries);
+  add(o.periodJsonPath, "the file of period JSON (--period-json)");
+  add(o.ramDrivePath, "the RAM-drive file (--ramdrive)");
+  // The archive under its default name in the station directory (the
+  // station directory is the current one); an option naming it goes here.
+  add("archive.sqlite", "the archive");
+  return files;
+}
+
 // The recorder owns the run in progress, so that however the program ends the
 // frame can have the run's lines copied to disk.
 class Recorder : public wx::ProgramBody {
@@ -52,7 +72,8 @@ class Recorder : public wx::ProgramBody {
                                    .log = ctx.log,
                                    .snapshots = ctx.snapshots,
                                    .pace = pace,
-                                   .consumers = consumers_};
+                                   .consumers = consumers_,
+                                   .programFiles = programFiles(ctx.options)};
     wx::runMainCycle(shared, wx::makePeriodOperations(shared, consumers_, &network),
                      wx::makeAcquisitionOperations(shared), services, current_);
   }

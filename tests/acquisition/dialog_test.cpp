@@ -333,6 +333,35 @@ TEST_F(SetupDialog, DataFileNameFromDateAndHour) {
   EXPECT_EQ(s.dataFileName, "05123123.dat");
 }
 
+// A data-file name that is a file of the station or of the program is refused
+// at its question, with a line saying why under the answer, and asked again;
+// the name typed is code page 437 and is kept in UTF-8, as the file system and
+// the log take it.
+TEST_F(SetupDialog, ADataFileNameThatIsAnotherFileIsAskedAgain) {
+  test::ScratchDir::write("answers.txt", "n\n");
+  const std::vector<OtherFile> programFiles = {{"answers.txt", "the answers file (--answers)"}};
+  struct Case {
+    std::string name;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"1.cfg", "1.cfg is the configuration of this run, not a data file"},
+      {"./kty.tab", "./kty.tab is a calibration table of the station, not a data file"},
+      {"answers.txt", "answers.txt is the answers file (--answers), not a data file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakePlatform f;
+    std::vector<std::string> lines = Answers{.dataFile = c.name}.lines();
+    lines.insert(lines.begin() + 10, "\x81" "ber.dat");
+    for (const std::string& l : lines) f.keyboard.line(l);
+    RunRecord fresh;
+    runSetupDialog(f.platform, fresh, programFiles);
+    EXPECT_EQ(fresh.settings.dataFileName, "\xC3\xBC" "ber.dat");
+    EXPECT_EQ(f.console.rowText(14).substr(0, c.reason.size()), c.reason);
+  }
+}
+
 TEST_F(SetupDialog, PortOtherThanOneToThreeIsAskedAgain) {
   // The input ends at question 3, so the screen shows the refusals as they were.
   for (const char* line : {"", "4", "1,2", "2"}) keyboard.line(line);
@@ -614,6 +643,12 @@ TEST_F(SetupDialog, ARefusedAnswerInTheFileEndsTheDialogNamingLineAndQuestion) {
     for (int row = 1; row <= f.console.rows(); ++row) shown |= f.console.rowText(row).starts_with("Korrigieren Sie die Eingabe");
     EXPECT_TRUE(shown) << "the refusal is on the screen as after typing";
   }
+}
+
+TEST_F(SetupDialog, ADataFileNameThatIsAnotherFileEndsADialogFromAFile) {
+  FileDialog f(Answers{.dataFile = "1.cfg"}.lines());
+  EXPECT_EQ(f.run(), "answers.txt: line 10: \"Datei Speicherung (JJMMTTSS.dat)n=nein:\" refused \"1.cfg\": "
+                     "1.cfg is the configuration of this run, not a data file");
 }
 
 TEST_F(SetupDialog, AFileThatEndsEarlyEndsTheDialogNamingTheQuestion) {

@@ -109,7 +109,7 @@ class MainCycleRun : public MainCycle {
   std::filesystem::path dir_, old_;
   PlatformOptions options_;
   EventLog log_;
-  Snapshots snapshots_{console, options_};
+  Snapshots snapshots_{console, options_, log_};
   Pace pace_;
   PeriodConsumers consumers_;
 };

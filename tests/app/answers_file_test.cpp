@@ -107,7 +107,7 @@ TEST_F(AnswersFileTest, OpenedAsSafelyAsAStationFile) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
   const std::string big = put(std::string((1 << 20) + 1, '\n'));
-  EXPECT_EQ(errorOf([&] { AnswersFile::open(big); }), big + ": larger than 1 MB, not a station file");
+  EXPECT_EQ(errorOf([&] { AnswersFile::open(big); }), big + ": too large for an answers file (more than 1 MB)");
 }
 
 }  // namespace

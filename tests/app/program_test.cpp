@@ -194,6 +194,7 @@ TEST_F(ProgramTest, SnapshotOnRequestAndPlatformFromOptions) {
                            EXPECT_FALSE(ctx.platform.serial.readByte(1).ok);
                            ctx.platform.console.print("period 1");
                            ctx.snapshots.take();
+                           EXPECT_TRUE(ctx.snapshots.settle(Deadline(10000)));
                            EXPECT_EQ(read("p.txt").substr(0, 9), "period 1\n");
                            throw ProgramEnd{0};
                          });

@@ -86,10 +86,11 @@ lines_of() { if [ -f "$1" ]; then wc -l <"$1"; else echo 0; fi; }
 # The period count of the value table.
 shown_periods() { screen_values screen.txt periodCount; }
 
-# Halts the program, checks that the RAM-drive file holds one line per period
+# Halts the program, checks that the RAM-drive file holds a line for every period
 # shown on the screen, and reads the peak resident size into ck_lines and
-# ck_hwm. The snapshot is written after the line, so the file may be one line
-# ahead of the screen.
+# ck_hwm. The snapshot is written after the line, on a thread of its own that
+# never holds the run up, so the file may be some lines ahead of the screen,
+# never behind it.
 checkpoint() {
   kill -STOP "$pid"
   local shown
@@ -98,9 +99,7 @@ checkpoint() {
   ck_hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
   kill -CONT "$pid"
   [[ "$shown" =~ ^[0-9]+$ ]] || fail "no period count on the screen: '$shown'"
-  if ((ck_lines != shown && ck_lines != shown + 1)); then
-    fail "the screen shows period $shown, the RAM-drive file holds $ck_lines lines"
-  fi
+  ((ck_lines >= shown)) || fail "the screen shows period $shown, the RAM-drive file holds $ck_lines lines"
   echo "at $((ck_lines * per_period)) value sets ($ck_lines periods, $((SECONDS - start)) s): VmHWM $ck_hwm kB"
 }
 

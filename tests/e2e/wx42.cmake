@@ -15,6 +15,8 @@ if(TARGET wx42 AND TARGET stationsim)
     wx42_unclean_ends 240
     wx42_two_recorders 90
     wx42_log 150
+    wx42_stalled_readers 150
+    wx42_names_and_times 150
     wx42_answers 120
     wx42_http_clients 120
     wx42_mqtt 150

@@ -80,6 +80,20 @@ wait_exit 10
 grep -q '^wx42: garden.conf: line 2: unknown key "hieght_m"; the keys are test_run, ' "$work/wx42.err" ||
   fail "settings with a slip: standard error says: $(cat "$work/wx42.err")"
 
+log "a data file named as the settings file is refused, naming the line, though the file was read before the station directory was entered"
+printf '%s\n' "test_run = j" "period_minutes = 0.05" 'data_file = "garden.conf"' >"$run_dir/garden.conf"
+cp "$run_dir/garden.conf" "$work/garden.before"
+(cd "$work" && exec "$WX42" --display headless --station-dir station --settings station/garden.conf </dev/null \
+  >"$work/wx42.out" 2>"$work/wx42.err") &
+wx_pid=$!
+wait_exit 20
+[ "$wx_status" = 1 ] || fail "settings file as data file: status $wx_status: $(cat "$work/wx42.err")"
+expected='wx42: station/garden.conf: line 3: "Datei Speicherung (JJMMTTSS.dat)n=nein:" refused "garden.conf": garden.conf is the settings file (--settings), not a data file'
+# Without --log the log's lines come first on standard error.
+[ "$(tail -n 1 "$work/wx42.err")" = "$expected" ] || fail "settings file as data file: $(cat "$work/wx42.err")"
+cmp -s "$run_dir/garden.conf" "$work/garden.before" && [ ! -e "$run_dir/garden-1.conf" ] ||
+  fail "settings file as data file: the settings file was changed or moved"
+
 # ---------------------------------------------------------------- bad reception
 
 log "gives up at value set 30 after ten seconds of siren"
@@ -136,5 +150,11 @@ check_refused "yes/no" 'wx42: answers.txt: line 6: "Windgeschwindigkeit messen? 
 log "a file that ends early names the question it has no answer for"
 printf '%s\n' "" "1" "" "0.05" "" "n" "" >"$run_dir/answers.txt"
 check_refused "short file" 'wx42: answers.txt: ends before the question "Höhe über NN zur Druckreduktion (460m):"'
+
+log "an answers file of 200 MB is refused as too large"
+rm -f "$run_dir/answers.txt"
+truncate -s 200M "$run_dir/answers.txt"
+check_refused "huge file" 'wx42: answers.txt: too large for an answers file (more than 1 MB)'
+rm -f "$run_dir/answers.txt"
 
 log ok

@@ -157,8 +157,12 @@ test_run_answers() {
 # always), the screen at
 # $snapshot; standard input is a FIFO that stays open, so `send` can type at any
 # time. WX42_PREFIX: words of a command to run it under (another user);
-# WX42_FILE_LIMIT: the largest file it may write, in KiB.
+# WX42_FILE_LIMIT: the largest file it may write, in KiB; WX42_ERR: where its
+# standard error goes (default $work/wx42.err); WX42_LOG=stderr: no --log, so
+# the events go to standard error as in a service.
 start_wx42() {
+  local log_option=(--log "$wxlog")
+  [ "${WX42_LOG:-}" != stderr ] || log_option=()
   [ -z "$feed" ] || exec {feed}>&-
   rm -f "$work/in" "$snapshot"
   # KEEP_RAM=1: what an earlier wx42 left on the RAM drive stays for this one.
@@ -171,7 +175,7 @@ start_wx42() {
    # instead of the signal ending the program.
    [ -z "${WX42_FILE_LIMIT:-}" ] || { trap '' XFSZ; ulimit -f "$WX42_FILE_LIMIT"; }
    exec ${WX42_PREFIX:-} "$WX42" --display headless --com1 "$link" --ramdrive "$ram" \
-     --log "$wxlog" --snapshot "$snapshot" "$@" <"$work/in" >"$work/wx42.out" 2>"$work/wx42.err") &
+     "${log_option[@]}" --snapshot "$snapshot" "$@" <"$work/in" >"$work/wx42.out" 2>"${WX42_ERR:-$work/wx42.err}") &
   wx_pid=$!
   started "$wx_pid"
 }

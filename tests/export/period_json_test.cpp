@@ -150,6 +150,7 @@ TEST(PeriodJsonFile, PeriodsGoToTheirFileOneLineEach) {
     periods.runStarted({settings, channels, parameters});
     periods.periodClosed(record({1.0f}, 2.0f));
     periods.periodClosed(record({3.0f}, 4.0f));
+    ASSERT_TRUE(periods.settle(Deadline(10000)));
     std::ifstream in(file);
     std::string first, second, third;
     std::getline(in, first);
@@ -161,7 +162,12 @@ TEST(PeriodJsonFile, PeriodsGoToTheirFileOneLineEach) {
 
     PeriodJsonFile nowhere((dir / "no/such/dir").string(), log);
     nowhere.runStarted({settings, channels, parameters});
-    for (int i = 0; i < 3; ++i) nowhere.periodClosed(record({1.0f}, 2.0f));
+    for (int i = 0; i < 3; ++i) {
+      nowhere.periodClosed(record({1.0f}, 2.0f));
+      ASSERT_TRUE(nowhere.settle(Deadline(10000)));
+    }
+    nowhere.periodClosed(record({1.0f}, 2.0f));  // tells of the last failure
+    ASSERT_TRUE(log.settle(Deadline(10000)));
   }
   std::ifstream logFile(logPath);
   std::stringstream text;

@@ -227,6 +227,7 @@ class HttpServerTest : public ::testing::Test {
   }
 
   std::string logText() const {
+    log_.settle(Deadline(10000));  // the log is written on a thread of its own
     std::ifstream in(dir_ + "/events.log");
     return std::string(std::istreambuf_iterator<char>(in), {});
   }

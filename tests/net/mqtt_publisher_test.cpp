@@ -61,7 +61,10 @@ class MqttPublisherTest : public test::TempDirTest {
     subscriber_ = std::make_unique<Subscriber>(broker_->port(), std::vector<std::string>{kPrefix + "/#"});
   }
 
-  std::string logText() const { return contentOf(logPath_); }
+  std::string logText() const {
+    log_.settle(Deadline(10000));  // the log is written on a thread of its own
+    return contentOf(logPath_);
+  }
   std::size_t logCount(const std::string& text) const {
     const std::string all = logText();
     std::size_t n = 0;

@@ -51,9 +51,8 @@ TEST(SystemClockTest, RunsAtItsRateWithTimeOfDayAndSecondsAgreeing) {
   EXPECT_LE(ahead(after, secondsOf(text) + 1), 100.0f) << text;
 }
 
-std::chrono::system_clock::time_point localTimePoint(int year, int month, int day, int hour, int minute, int second) {
-  return std::chrono::system_clock::from_time_t(
-      static_cast<std::time_t>(test::localSeconds(year, month, day, hour, minute, second)));
+std::int64_t localTimePoint(int year, int month, int day, int hour, int minute, int second) {
+  return test::localSeconds(year, month, day, hour, minute, second);
 }
 
 TEST(SystemClockTest, StartsAtAGivenTimeAtTheNormalRate) {
@@ -108,6 +107,33 @@ TEST(SystemClockTest, AHugeRateStaysOnTheCalendar) {
   EXPECT_GT(year, 2000);
   EXPECT_LT(year, 2300);
   EXPECT_EQ(clock.timeOfDay().size(), 8u);
+}
+
+// Far starts keep their calendar: past 2262-04-11, where nanoseconds since 1970
+// in 64 bits end, and up to the last second of 9999, where a fast clock stops
+// rather than write a year of five digits.
+TEST(SystemClockTest, AFarStartKeepsItsCalendarAndStopsAtTheEndOf9999) {
+  struct Case {
+    std::int64_t start;
+    double rate;
+    const char* date;
+    const char* time;
+  };
+  const Case cases[] = {
+      {localTimePoint(2262, 4, 12, 0, 0, 0), 1e-6, "04-12-2262", "00:00:00"},
+      {localTimePoint(2300, 1, 1, 12, 0, 0), 1e-6, "01-01-2300", "12:00:00"},
+      {localTimePoint(9999, 12, 31, 23, 59, 0), 1e6, "12-31-9999", "23:59:59"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    SystemClock clock(c.rate, c.start);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const ClockReading r = clock.read();
+    EXPECT_EQ(r.date, c.date);
+    EXPECT_EQ(r.timeOfDay, c.time);
+    EXPECT_EQ(clock.date(), c.date);
+    EXPECT_EQ(r.epochSeconds, c.rate < 1 ? c.start : SystemClock::lastSecond());
+  }
 }
 
 }  // namespace

@@ -103,8 +103,10 @@ TEST_F(DataFileTest, FieldsKeepTheirPicturesAtTheEdges) {
 // same name typed again) are never emptied: they move aside, keeping ".dat".
 TEST_F(DataFileTest, AnEarlierFileUnderTheNameMovesAsideAndLinesAppend) {
   recording = {};
-  put("96042314.dat", "line of an earlier run\r\n");
-  put("96042314-1.dat", "line of a still earlier run\r\n");
+  const std::string earlier = "04-23-1996  13:59:55  987.6   17.4   3.5\r\n";
+  const std::string stillEarlier = "04-23-1996  12:59:55  987.6   17.4   3.5\r\n";
+  put("96042314.dat", earlier);
+  put("96042314-1.dat", stillEarlier);
   const auto notices = start();
   EXPECT_EQ(notices, std::vector<std::string>{"96042314.dat already held lines: they were moved to 96042314-2.dat"});
   write(1, "14:07:55");
@@ -112,9 +114,60 @@ TEST_F(DataFileTest, AnEarlierFileUnderTheNameMovesAsideAndLinesAppend) {
   EXPECT_EQ(contentOf("96042314.dat"),
             "04-23-1996  14:07:55  987.6   17.4   3.5\r\n"
             "04-23-1996  14:11:55  987.6   17.4   3.5\r\n");
-  EXPECT_EQ(contentOf("96042314-2.dat"), "line of an earlier run\r\n");
-  EXPECT_EQ(contentOf("96042314-1.dat"), "line of a still earlier run\r\n");
+  EXPECT_EQ(contentOf("96042314-2.dat"), earlier);
+  EXPECT_EQ(contentOf("96042314-1.dat"), stillEarlier);
   EXPECT_TRUE(recording.lineWritten);
+}
+
+// A data-file name that is another file of the station or of the program is
+// refused, compared as files; so is one whose file holds anything but data
+// lines, which moving aside would take from its place. The start refuses it
+// as well, should it change after the question.
+TEST_F(DataFileTest, ADataFileNameThatIsAnotherFileIsRefused) {
+  recording = {};
+  std::filesystem::create_directories("sub");
+  put("1.cfg", "configuration\n");
+  put("wx42.log", "2026-12-13T21:40:05+01:00 start\n");
+  put("notes.txt", "my notes\r\n");
+  put("cut.dat", "04-23-1996  14:07:55  987.6   17.4   3.5\r\n04-23-1996  14:11:55  98");
+  put("binary.dat", std::string("04-23-1996  14:07:55\0\1\2", 23));
+  put("empty.dat", "");
+  std::filesystem::create_symlink("1.cfg", "link.dat");
+  const std::vector<OtherFile> others = {{"1.cfg", "the configuration of this run"},
+                                         {"wx42.log", "the event log (--log)"},
+                                         {"sub/s.txt", "the snapshot (--snapshot)", true},
+                                         {"archive.sqlite", "the archive"}};
+  struct Case {
+    std::string name;
+    std::string refusal;  // empty: taken
+  };
+  const std::vector<Case> cases = {
+      {"1.cfg", "1.cfg is the configuration of this run, not a data file"},
+      {"./1.cfg", "./1.cfg is the configuration of this run, not a data file"},
+      {"sub/../1.cfg", "sub/../1.cfg is the configuration of this run, not a data file"},
+      {"link.dat", "link.dat is the configuration of this run, not a data file"},
+      {(dir_ / "wx42.log").string(), (dir_ / "wx42.log").string() + " is the event log (--log), not a data file"},
+      {"sub/s.txt", "sub/s.txt is the snapshot (--snapshot), not a data file"},  // not written yet
+      {"sub/s-007.txt", "sub/s-007.txt is the snapshot (--snapshot), not a data file"},
+      {"archive.sqlite", "archive.sqlite is the archive, not a data file"},
+      {"notes.txt", "notes.txt holds something other than data lines: it is neither moved aside nor written over"},
+      {"binary.dat", "binary.dat holds something other than data lines: it is neither moved aside nor written over"},
+      {"cut.dat", ""},  // a last line cut off is still a data file's
+      {"empty.dat", ""},
+      {"new.dat", ""},
+      {"sub/s-x.txt", ""},
+      {"s.txt", ""},
+      {"/dev/null", ""},  // a device named on purpose
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(refusedDataFileName(c.name, others).value_or(""), c.refusal);
+  }
+
+  settings.dataFileName = "notes.txt";
+  EXPECT_THROW(start(), PlatformError);
+  EXPECT_EQ(contentOf("notes.txt"), "my notes\r\n");
+  EXPECT_FALSE(exists("notes-1.txt"));
 }
 
 TEST_F(DataFileTest, TheComposedNameIsKeptAcrossAnHourChange) {
@@ -227,18 +280,14 @@ TEST_F(DataFileTest, StartErrorsNameTheFileAndTheReason) {
   }
 }
 
-TEST_F(DataFileTest, ALineThatCannotBeWrittenNamesTheFile) {
+// A data file that does not take a line, RAM drive off (a full disk, a device
+// that refuses): the line is held back, not lost, and the run goes on.
+TEST_F(DataFileTest, ALineTheDataFileDoesNotTakeIsHeldBack) {
   settings.dataFileName = "/dev/full";
   start();
-  for (float period : {1.0f, 2.0f}) {
-    try {
-      write(period);
-      ADD_FAILURE() << "no error";
-    } catch (const PlatformError& e) {
-      EXPECT_EQ(std::string(e.what()), "/dev/full: No space left on device");
-    }
-  }
-  EXPECT_FALSE(recording.lineWritten);
+  for (float period : {1.0f, 2.0f}) EXPECT_NO_THROW(write(period));
+  EXPECT_EQ(recording.files->heldLines, 2u);
+  EXPECT_EQ(recording.notice, "/dev/full: No space left on device: 2 lines held in memory");
 }
 
 TEST_F(DataFileTest, UnwritableDirectoryIsAnErrorAtTheStart) {

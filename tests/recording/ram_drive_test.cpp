@@ -9,8 +9,10 @@
 #include <csignal>
 #include <filesystem>
 #include <limits>
+#include <sstream>
 
 #include "base/errors.h"
+#include "os/deadline.h"
 #include "recording/temp_dir.h"
 #include "support/fakes.h"
 
@@ -110,6 +112,7 @@ TEST_F(RamDriveTest, EachCopyIsLoggedWithItsCountOfLines) {
   EXPECT_TRUE(safetyCopy(recording, settings));
   period(2);
   EXPECT_TRUE(safetyCopy(recording, settings));
+  ASSERT_TRUE(log.settle(Deadline(10000)));  // the log is written on a thread of its own
   const std::string logged = contentOf("events.log");
   EXPECT_NE(logged.find(" copied 1 line to 96042314.dat\n"), std::string::npos) << logged;
   EXPECT_NE(logged.find(" copied 2 lines to 96042314.dat\n"), std::string::npos) << logged;
@@ -284,6 +287,7 @@ TEST_F(RamDriveTest, AFailedLastCopyLeavesTheLinesForTheNextStart) {
   start();
   periods(1, 4);
   fs::rename("disk", "away");
+  EXPECT_EQ(linesKept(recording), "0 lines of the run in disk/96042314.dat, 4 left for the next start in ramfile");
   try {
     finalCopy(recording);
     ADD_FAILURE() << "no error";
@@ -291,6 +295,8 @@ TEST_F(RamDriveTest, AFailedLastCopyLeavesTheLinesForTheNextStart) {
     EXPECT_EQ(std::string(e.what()), "disk/96042314.dat: No such file or directory");
   }
   EXPECT_NO_THROW(finalCopy(recording));  // the program's last step after "s" tries no more
+  // The log's last line tells where each line is.
+  EXPECT_EQ(linesKept(recording), "0 lines of the run in disk/96042314.dat, 4 left for the next start in ramfile");
   EXPECT_EQ(contentOf("ramfile"), lines(1, 4));
   EXPECT_TRUE(exists("ramfile.datafile"));
   recording = {};
@@ -490,6 +496,131 @@ TEST_F(RamDriveTest, ALiveRecordersFilesAreLeftAlone) {
   EXPECT_TRUE(notices.empty());
   EXPECT_EQ(contentOf("ramfile"), lines(1, 2));
   EXPECT_EQ(contentOf("96042314.dat"), "");
+}
+
+}  // namespace
+}  // namespace wx
+
+namespace wx {
+namespace {
+
+// Without the RAM drive each line goes straight to the data file. One that the
+// file does not take (a full disk, a disk gone for a while) is held in memory,
+// shown and logged, and written in its order as soon as the file takes lines
+// again; lines still held at the end go where a RAM drive's leftovers lie, so
+// the next start recovers them; and the log's last line says where each is.
+class HeldLinesTest : public RamDriveTest {
+ protected:
+  void SetUp() override {
+    RamDriveTest::SetUp();
+    recording = {};
+    fs::create_directory("disk");
+    settings.dataFileName = "disk/96042314.dat";
+    settings.useRamDrive = false;
+    fs::create_directory("shm");
+    start("");
+    logPath = (dir_ / "log").string();
+    log = EventLog::toFile(logPath);
+    recording.log = &log;
+  }
+  // The log's thread may still open the log anew (it follows a removed log):
+  // it ends before the directory goes.
+  void TearDown() override {
+    recording.log = nullptr;
+    log = EventLog();
+    RamDriveTest::TearDown();
+  }
+  std::string logged() {
+    EXPECT_TRUE(log.settle(Deadline(10000)));
+    std::string events;
+    std::istringstream in(contentOf(logPath));
+    for (std::string line; std::getline(in, line);) events += line.substr(line.find(' ') + 1) + "\n";
+    return events;
+  }
+  static std::string held() { return "shm/wx42-" + std::to_string(::geteuid()); }
+
+  std::string logPath;
+  EventLog log;
+};
+
+TEST_F(HeldLinesTest, HeldWhileTheDataFileTakesNoneAndWrittenInOrderAfter) {
+  period(1);
+  fs::rename("disk", "away");
+  periods(2, 3);
+  EXPECT_EQ(recording.notice, "disk/96042314.dat: No such file or directory: 2 lines held in memory");
+  EXPECT_EQ(recording.files->heldLines, 2u);
+  fs::rename("away", "disk");
+  period(4);
+  EXPECT_EQ(contentOf("disk/96042314.dat"), lines(1, 4));
+  EXPECT_EQ(recording.notice, "");
+  EXPECT_EQ(logged(),
+            "disk/96042314.dat: No such file or directory: lines are held in memory (at most 10000) until it takes "
+            "them again\n"
+            "disk/96042314.dat takes lines again: 3 lines held in memory are written to it\n");
+  finalCopy(recording);
+  EXPECT_EQ(linesKept(recording), "4 lines of the run in disk/96042314.dat");
+}
+
+TEST_F(HeldLinesTest, StillHeldAtTheEndTheyAreKeptForTheNextStart) {
+  periods(1, 2);
+  fs::rename("disk", "away");
+  periods(3, 5);
+  const std::string kept = defaultRamDriveFile(held(), "disk/96042314.dat") + "-held";
+  try {
+    finalCopy(recording);
+    ADD_FAILURE() << "no error";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "disk/96042314.dat: No such file or directory (3 lines kept for the next start in " + kept + ")");
+  }
+  EXPECT_EQ(linesKept(recording), "2 lines of the run in disk/96042314.dat, 3 left for the next start in " + kept);
+  EXPECT_EQ(contentOf(kept), lines(1, 5));
+  recording = {};
+
+  // The disk is back; the next start, of another data file, recovers them.
+  fs::rename("away", "disk");
+  settings.dataFileName = "other.dat";
+  const auto notices = start("");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], "recovered 5 lines of an earlier run into " + (dir_ / "disk/96042314.dat").string());
+  EXPECT_EQ(contentOf("disk/96042314.dat"), lines(1, 5));
+  EXPECT_FALSE(exists(kept));
+}
+
+// Memory is not without end: the line past the bound ends the run, and every
+// line held is kept for the next start all the same.
+TEST_F(HeldLinesTest, PastTheBoundTheRunEndsAndKeepsThemAll) {
+  recording.maxHeldLines = 2;
+  period(1);
+  fs::rename("disk", "away");
+  periods(2, 3);
+  try {
+    period(4);
+    ADD_FAILURE() << "no error";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(std::string(e.what()), "disk/96042314.dat: No such file or directory: 3 lines held back, no room to hold more");
+  }
+  EXPECT_THROW(finalCopy(recording), PlatformError);
+  EXPECT_EQ(contentOf(defaultRamDriveFile(held(), "disk/96042314.dat") + "-held"), lines(1, 4));
+}
+
+// A RAM-drive file lost under the run while the data file takes nothing: the
+// lines since the last copy are held back with the later ones.
+TEST_F(RamDriveTest, ALostRamDriveFileWithAFullDataFileHoldsTheLinesBack) {
+  fs::create_directory("disk");
+  settings.dataFileName = "disk/96042314.dat";
+  start();
+  periods(1, 2);
+  ASSERT_TRUE(safetyCopy(recording, settings));
+  periods(3, 4);
+  fs::rename("disk", "away");
+  fs::remove("ramfile");
+  period(5);
+  EXPECT_EQ(recording.files->heldLines, 3u);
+  fs::rename("away", "disk");
+  period(6);
+  finalCopy(recording);
+  EXPECT_EQ(contentOf("disk/96042314.dat"), lines(1, 6));
 }
 
 }  // namespace
