@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "config/station.h"
-#include "export/data_lines.h"
+#include "recording/data_lines.h"
 
 namespace wx {
 
