@@ -13,6 +13,7 @@
 
 #include "config/station.h"
 #include "recording/data_lines.h"
+#include "text/quoting.h"  // csvCell, jsonString
 
 namespace wx {
 
@@ -38,11 +39,6 @@ struct ExportRow {
   std::string windSpeed;
 };
 ExportRow exportRow(const DataLine& line);
-
-// A CSV cell, in double quotes when it holds a comma, a quote or a line break.
-std::string csvCell(std::string_view text);
-// A JSON string with its quotes.
-std::string jsonString(std::string_view text);
 
 // The header row (CSV only) and the row of one line, with their line ends.
 std::string csvHeader(const std::vector<std::string>& channels);
