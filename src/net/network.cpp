@@ -1,14 +1,13 @@
 #include "net/network.h"
 
 #include "base/errors.h"
+#include "config/station.h"
 #include "os/signals.h"
 
 namespace wx {
 
 std::string defaultMqttTopic(const std::string& configFileName) {
-  std::string name = configFileName.substr(configFileName.find_last_of("/\\") + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  std::string name = configurationName(configFileName);
   for (char& c : name) {
     if (c == '+' || c == '#' || c == '\0' || static_cast<unsigned char>(c) < 0x20) c = '_';
   }
