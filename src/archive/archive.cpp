@@ -13,7 +13,9 @@ namespace {
 constexpr std::int64_t kApplicationId = 0x77783432;
 
 // Numbers as integers of tenths and keys that lead with the station keep a
-// period's row small: some 40 bytes of numbers and a few of header.
+// period's row small: some 40 bytes of numbers and a few of header. The days
+// and hours are keyed by time before series, so that storing a period
+// changes one page of each rather than one per series.
 constexpr const char* kSchema = R"(
 CREATE TABLE station(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
 CREATE TABLE series(id INTEGER PRIMARY KEY, name TEXT NOT NULL, unit TEXT NOT NULL, type TEXT NOT NULL,
@@ -37,7 +39,11 @@ CREATE TABLE day(station INTEGER NOT NULL, series INTEGER NOT NULL, day INTEGER 
                  low INTEGER NOT NULL, low_at INTEGER NOT NULL, low_offset INTEGER NOT NULL,
                  high INTEGER NOT NULL, high_at INTEGER NOT NULL, high_offset INTEGER NOT NULL,
                  sin_sum INTEGER, cos_sum INTEGER,
-                 PRIMARY KEY(station, series, day)) WITHOUT ROWID;
+                 PRIMARY KEY(station, day, series)) WITHOUT ROWID;
+CREATE TABLE hour(station INTEGER NOT NULL, series INTEGER NOT NULL, hour INTEGER NOT NULL,
+                  count INTEGER NOT NULL, sum INTEGER NOT NULL, low INTEGER NOT NULL, high INTEGER NOT NULL,
+                  sin_sum INTEGER, cos_sum INTEGER,
+                  PRIMARY KEY(station, hour, series)) WITHOUT ROWID;
 CREATE TABLE data_file(station INTEGER NOT NULL, path TEXT NOT NULL, size INTEGER NOT NULL,
                        modified INTEGER NOT NULL, PRIMARY KEY(station, path)) WITHOUT ROWID;
 )";
@@ -45,6 +51,8 @@ CREATE TABLE data_file(station INTEGER NOT NULL, path TEXT NOT NULL, size INTEGE
 constexpr double kMillionths = 1e6;
 
 }  // namespace
+
+std::int64_t hourOf(std::int64_t instant) { return (instant >= 0 ? instant : instant - 3599) / 3600; }
 
 int localDay(std::int64_t instant, int utcOffset) {
   const LocalDateTime t = utcDateTime(instant + utcOffset);
@@ -164,6 +172,11 @@ Archive::Archive(const std::string& path, Database::Access access, bool verify) 
                          "SELECT count, sum, low, low_at, low_offset, high, high_at, high_offset, sin_sum, cos_sum "
                          "FROM day WHERE station = ?1 AND series = ?2 AND day = ?3");
     writeDay_ = Statement(db_, "INSERT OR REPLACE INTO day VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+    addHour_ = Statement(db_,
+                         "INSERT INTO hour VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+                         "ON CONFLICT DO UPDATE SET count = count + excluded.count, sum = sum + excluded.sum, "
+                         "low = min(low, excluded.low), high = max(high, excluded.high), "
+                         "sin_sum = sin_sum + excluded.sin_sum, cos_sum = cos_sum + excluded.cos_sum");
   }
 }
 
@@ -304,6 +317,7 @@ StoreCount Archive::store(std::int64_t run, std::span<const ArchivedPeriod> peri
     direction[i + 1] = c.info.channels[i].type == kDirectionType;
   }
   std::map<std::pair<std::int64_t, int>, DaySummary> days;
+  std::map<std::pair<std::int64_t, std::int64_t>, DaySummary> hours;
   StoreCount count;
   for (const ArchivedPeriod& p : periods) {
     Statement& s = insertPeriod_;
@@ -327,13 +341,19 @@ StoreCount Archive::store(std::int64_t run, std::span<const ArchivedPeriod> peri
       if (!series || !value || (position != kWindSpeedPosition && static_cast<std::size_t>(position) > channelCount)) {
         continue;
       }
-      DaySummary& d = days[{series, day}];
-      d.day = day;
-      if (direction[static_cast<std::size_t>(position)] && !d.sineSum) d.sineSum = d.cosineSum = 0;
-      d.add(*value, p.instant, p.utcOffset);
+      const bool isDirection = direction[static_cast<std::size_t>(position)];
+      for (DaySummary* d : {&days[{series, day}], &hours[{series, hourOf(p.instant)}]}) {
+        if (isDirection && !d->sineSum) d->sineSum = d->cosineSum = 0;
+        d->add(*value, p.instant, p.utcOffset);
+      }
+      days[{series, day}].day = day;
     }
   }
   flushDays(c.station, days);
+  for (const auto& [key, h] : hours) {
+    addHour_.bind(1, c.station).bind(2, key.first).bind(3, key.second).bind(4, h.count).bind(5, h.sum);
+    addHour_.bind(6, h.low).bind(7, h.high).bind(8, h.sineSum).bind(9, h.cosineSum).run();
+  }
   return count;
 }
 

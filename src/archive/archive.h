@@ -11,6 +11,7 @@
 //   run_series(run, position, series)       positions 1-8 the channels, 9 the wind speed
 //   period(station, instant, ...)           one row per data line, keyed by the instant
 //   day(station, series, day, ...)          count, sum, lowest and highest with their times
+//   hour(station, series, hour, ...)        count, sum, lowest and highest of each hour (UTC)
 //   data_file(station, path, size, ...)     files imported whole, as they were then
 #pragma once
 
@@ -75,6 +76,9 @@ struct ArchivedPeriod {
 
 // A local day as a number, 20261103; its month is day / 100, its year day / 10000.
 int localDay(std::int64_t instant, int utcOffset);
+// The hour of an instant as hours since 1970, UTC: the key of the hourly
+// figures, which let the history of a year be read without its periods.
+std::int64_t hourOf(std::int64_t instant);
 
 // The sea-level pressure as the archive has it: the run's pressure channel
 // reduced with its temperature channel and height, from the numbers of the
@@ -144,7 +148,8 @@ class Archive {
   std::array<std::int64_t, kWindSpeedPosition + 1> runSeries(std::int64_t run);
 
   // Stores periods of the run, each whose instant the station does not hold
-  // yet, and adds them to the daily summaries. Call within a transaction.
+  // yet, and adds them to the daily and hourly figures. Call within a
+  // transaction.
   StoreCount store(std::int64_t run, std::span<const ArchivedPeriod> periods);
 
   // Whether the archive holds the data file whole as it is now (same size and
@@ -166,6 +171,7 @@ class Archive {
   Statement insertPeriod_;
   Statement readDay_;
   Statement writeDay_;
+  Statement addHour_;
   std::map<std::int64_t, RunColumns> runs_;
 };
 

@@ -37,13 +37,31 @@ constexpr const char* kDayColumns =
 struct Dense {
   bool direction = false;
   std::vector<Summary> buckets;
+  // Rows come in time order, so a tie keeps the first.
   void add(std::size_t index, std::int64_t value, std::int64_t at, int offset) {
     Summary& b = buckets[index];
-    if (b.total.count == 0) {
+    DaySummary& t = b.total;
+    if (t.count == 0) {
       b.key = static_cast<int>(index);
-      if (direction) b.total.sineSum = b.total.cosineSum = 0;
+      if (direction) t.sineSum = t.cosineSum = 0;
+      t.low = t.high = value;
+      t.lowAt = t.highAt = at;
+      t.lowOffset = t.highOffset = offset;
+    } else if (value < t.low) {
+      t.low = value;
+      t.lowAt = at;
+      t.lowOffset = offset;
+    } else if (value > t.high) {
+      t.high = value;
+      t.highAt = at;
+      t.highOffset = offset;
     }
-    b.total.add(value, at, offset);
+    ++t.count;
+    t.sum += value;
+    if (direction) {
+      *t.sineSum += directionSine(value);
+      *t.cosineSum += directionCosine(value);
+    }
   }
   std::vector<Summary> withData() const {
     std::vector<Summary> out;
@@ -79,8 +97,8 @@ std::vector<SeriesInfo> stationSeries(Archive& archive, int station) {
   std::vector<SeriesInfo> found;
   Statement s(archive.db(),
               "SELECT se.id, se.name, se.unit, se.type, "
-              "(SELECT min(day) FROM day WHERE station = ?1 AND series = se.id), "
-              "(SELECT max(day) FROM day WHERE station = ?1 AND series = se.id) FROM series se "
+              "(SELECT day FROM day WHERE station = ?1 AND series = se.id ORDER BY day LIMIT 1), "
+              "(SELECT day FROM day WHERE station = ?1 AND series = se.id ORDER BY day DESC LIMIT 1) FROM series se "
               "WHERE se.id IN (SELECT rs.series FROM run_series rs JOIN run r ON r.id = rs.run WHERE r.station = ?1) "
               "ORDER BY se.id");
   s.bind(1, station);
@@ -124,15 +142,23 @@ std::vector<Summary> gather(const std::vector<Summary>& days, Span span) {
   return out;
 }
 
-Records seriesRecords(Archive& archive, int station, std::int64_t series) {
-  Records r;
-  for (std::size_t m = 0; m < r.months.size(); ++m) r.months[m].key = static_cast<int>(m);
+std::vector<Records> seriesRecords(Archive& archive, int station, const std::vector<std::int64_t>& series) {
+  std::vector<Records> all(series.size());
+  std::map<std::int64_t, std::size_t> index;
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    index[series[i]] = i;
+    for (std::size_t m = 0; m < all[i].months.size(); ++m) all[i].months[m].key = static_cast<int>(m);
+  }
+  // One pass over the station's days, every series at once.
   Statement s(archive.db(),
-              std::string("SELECT ") + kDayColumns + " FROM day WHERE station = ?1 AND series = ?2 ORDER BY day");
-  s.bind(1, station).bind(2, series);
+              std::string("SELECT series, ") + kDayColumns + " FROM day WHERE station = ?1 ORDER BY day");
+  s.bind(1, station);
   while (s.step()) {
-    const int day = static_cast<int>(s.integer(0));
-    DaySummary d = readDay(s, 1);
+    const auto it = index.find(s.integer(0));
+    if (it == index.end()) continue;
+    Records& r = all[it->second];
+    const int day = static_cast<int>(s.integer(1));
+    DaySummary d = readDay(s, 2);
     d.day = 0;
     r.allTime.total.merge(d);
     r.allTime.days += 1;
@@ -146,7 +172,7 @@ Records seriesRecords(Archive& archive, int station, std::int64_t series) {
     month.total.merge(d);
     month.days += 1;
   }
-  return r;
+  return all;
 }
 
 int RunPositions::position(std::int64_t run, std::int64_t series) {
@@ -159,51 +185,127 @@ int RunPositions::position(std::int64_t run, std::int64_t series) {
   return 0;
 }
 
+namespace {
+
+// Buckets of width seconds from `from`, out of the periods themselves.
+void bucketsOfPeriods(Archive& archive, int station, const std::vector<SeriesInfo>& series, std::int64_t from,
+                      std::int64_t to, std::int64_t width, HistoryBuckets& h) {
+  const auto count = static_cast<std::size_t>((to - from + width - 1) / width);
+  std::vector<Dense> dense(series.size());
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    dense[i].direction = series[i].direction();
+    dense[i].buckets.resize(count);
+  }
+  // Only the columns where the series asked for stand in any of the
+  // station's runs are read.
+  std::vector<int> wanted;
+  {
+    std::string ids;
+    for (const SeriesInfo& i : series) ids += (ids.empty() ? "" : ",") + std::to_string(i.id);
+    Statement p(archive.db(), "SELECT DISTINCT rs.position FROM run_series rs JOIN run r ON r.id = rs.run "
+                              "WHERE r.station = ?1 AND rs.series IN (" + ids + ") ORDER BY rs.position");
+    p.bind(1, station);
+    while (p.step()) wanted.push_back(static_cast<int>(p.integer(0)));
+  }
+  std::string sql = "SELECT instant, utc_offset, run";
+  std::array<int, kWindSpeedPosition + 1> columnOf{};  // position -> result column
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    columnOf[static_cast<std::size_t>(wanted[i])] = 3 + static_cast<int>(i);
+    sql += wanted[i] == kWindSpeedPosition ? ", wind" : ", c" + std::to_string(wanted[i]);
+  }
+  Statement s(archive.db(), sql + " FROM period WHERE station = ?1 AND instant >= ?2 AND instant < ?3");
+  s.bind(1, station).bind(2, from).bind(3, to);
+  RunPositions positions(archive);
+  // Per run, the result column of each series asked for (0: not in the run).
+  std::int64_t lastRun = -1;
+  std::vector<int> columns(series.size());
+  while (s.step()) {
+    const std::int64_t run = s.integer(2);
+    if (run != lastRun) {
+      for (std::size_t i = 0; i < series.size(); ++i) {
+        columns[i] = columnOf[static_cast<std::size_t>(positions.position(run, series[i].id))];
+      }
+      lastRun = run;
+    }
+    const std::int64_t at = s.integer(0);
+    const auto index = static_cast<std::size_t>((at - from) / width);
+    for (std::size_t i = 0; i < series.size(); ++i) {
+      if (columns[i] == 0 || s.isNull(columns[i])) continue;
+      dense[i].add(index, s.integer(columns[i]), at, static_cast<int>(s.integer(1)));
+    }
+  }
+  for (std::size_t i = 0; i < series.size(); ++i) h.series[i] = dense[i].withData();
+}
+
+// Buckets of width seconds (whole hours) from `from` (a whole hour), out of
+// the hourly figures.
+void bucketsOfHours(Archive& archive, int station, const std::vector<SeriesInfo>& series, std::int64_t from,
+                    std::int64_t to, std::int64_t width, HistoryBuckets& h) {
+  Statement s(archive.db(),
+              "SELECT hour, count, sum, low, high, sin_sum, cos_sum FROM hour "
+              "WHERE station = ?1 AND series = ?2 AND hour >= ?3 AND hour < ?4 ORDER BY hour");
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    std::vector<Summary>& out = h.series[i];
+    s.bind(1, station).bind(2, series[i].id).bind(3, from / 3600).bind(4, (to + 3599) / 3600);
+    while (s.step()) {
+      const std::int64_t start = s.integer(0) * 3600;
+      const int index = static_cast<int>((start - from) / width);
+      DaySummary hour;
+      hour.count = s.integer(1);
+      hour.sum = s.integer(2);
+      hour.low = s.integer(3);
+      hour.high = s.integer(4);
+      hour.lowAt = hour.highAt = start;
+      hour.sineSum = s.optionalInteger(5);
+      hour.cosineSum = s.optionalInteger(6);
+      if (out.empty() || out.back().key != index) {
+        out.push_back({});
+        out.back().key = index;
+      }
+      out.back().total.merge(hour);
+    }
+  }
+}
+
+// How many periods of the first series lie in the range, by its hours.
+std::int64_t periodsIn(Archive& archive, int station, const SeriesInfo& series, std::int64_t from, std::int64_t to) {
+  Statement s(archive.db(), "SELECT sum(count) FROM hour WHERE station = ?1 AND series = ?2 AND hour >= ?3 AND hour < ?4");
+  s.bind(1, station).bind(2, series.id).bind(3, hourOf(from)).bind(4, hourOf(to - 1) + 1);
+  std::int64_t n = 0;
+  if (s.step()) n = s.optionalInteger(0).value_or(0);
+  s.reset();
+  return n;
+}
+
+}  // namespace
+
 HistoryBuckets history(Archive& archive, int station, const std::vector<SeriesInfo>& series, std::int64_t from,
                        std::int64_t to, int points) {
   HistoryBuckets h;
   h.series.resize(series.size());
-  if (to <= from || points < 1) return h;
+  if (to <= from || points < 1 || series.empty()) return h;
   const std::int64_t range = to - from;
-  const std::int64_t width = (range + points - 1) / points;
-  if (range <= kLongestPeriodRange && width < 86400) {
-    h.bucketSeconds = width;
-    h.from = from;
-    const auto count = static_cast<std::size_t>((range + width - 1) / width);
-    std::vector<Dense> dense(series.size());
-    for (std::size_t i = 0; i < series.size(); ++i) {
-      dense[i].direction = series[i].direction();
-      dense[i].buckets.resize(count);
+  std::int64_t width = (range + points - 1) / points;
+  if (width < 86400 && range <= kLongestHourRange) {
+    if (width < 3600 && periodsIn(archive, station, series.front(), from, to) <= kMostPeriodsRead) {
+      h.resolution = Resolution::Periods;
+      h.bucketSeconds = width;
+      h.from = from;
+      bucketsOfPeriods(archive, station, series, from, to, width, h);
+      return h;
     }
-    RunPositions positions(archive);
-    // Per run, where each series asked for stands in its rows.
-    std::int64_t lastRun = -1;
-    std::vector<int> columns(series.size());
-    Statement s(archive.db(), std::string("SELECT ") + kPeriodColumns +
-                                  " FROM period WHERE station = ?1 AND instant >= ?2 AND instant < ?3");
-    s.bind(1, station).bind(2, from).bind(3, to);
-    while (s.step()) {
-      const std::int64_t run = s.integer(2);
-      if (run != lastRun) {
-        for (std::size_t i = 0; i < series.size(); ++i) columns[i] = positions.position(run, series[i].id);
-        lastRun = run;
-      }
-      const std::int64_t at = s.integer(0);
-      const auto index = static_cast<std::size_t>((at - from) / width);
-      for (std::size_t i = 0; i < series.size(); ++i) {
-        if (columns[i] == 0) continue;
-        const int column = kFirstValueColumn + columns[i];
-        if (s.isNull(column)) continue;
-        dense[i].add(index, s.integer(column), at, static_cast<int>(s.integer(1)));
-      }
-    }
-    for (std::size_t i = 0; i < series.size(); ++i) h.series[i] = dense[i].withData();
+    h.resolution = Resolution::Hours;
+    h.from = hourOf(from) * 3600;
+    width = (to - h.from + points - 1) / points;
+    h.bucketSeconds = std::max<std::int64_t>(1, (width + 3599) / 3600) * 3600;
+    bucketsOfHours(archive, station, series, h.from, to, h.bucketSeconds, h);
     return h;
   }
 
+
   // Whole local days, a bucket being as many days as it takes to stay
   // within the points.
-  h.fromDays = true;
+  h.resolution = Resolution::Days;
   const int firstDay = dayOf(localTimeOf(from));
   const int lastDay = dayOf(localTimeOf(to - 1));
   const std::int64_t days = dayNumber(lastDay) - dayNumber(firstDay) + 1;

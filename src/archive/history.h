@@ -53,23 +53,28 @@ struct Records {
   std::vector<Summary> years;      // key 2026
   std::array<Summary, 13> months;  // 1-12, key the month; count 0 where none
 };
-Records seriesRecords(Archive& archive, int station, std::int64_t series);
+std::vector<Records> seriesRecords(Archive& archive, int station, const std::vector<std::int64_t>& series);
 
 // The series between two instants (from included, to not) in at most points
-// buckets of equal length, each with its lowest, mean and highest value.
-// Within about a year the periods themselves are read; longer ranges, and
-// buckets of a day or more, are read from the days (whole local days).
+// buckets of equal length, each with its lowest, mean and highest value. The
+// figures come from where a bucket is made of whole units: the periods for
+// buckets under an hour (unless the range holds more periods than a request
+// may read: then hours), the hourly figures for buckets of whole hours (the
+// times of lowest and highest are then not known), the days for buckets of a
+// day or more and for ranges longer than about a year (whole local days).
+enum class Resolution { Periods, Hours, Days };
 struct HistoryBuckets {
-  bool fromDays = false;
-  std::int64_t bucketSeconds = 0;  // periods: the length of a bucket
+  Resolution resolution = Resolution::Periods;
+  std::int64_t bucketSeconds = 0;  // periods and hours: the length of a bucket
   int bucketDays = 0;              // days: the days in a bucket
-  std::int64_t from = 0;           // where bucket 0 starts: the instant, or the first day's local midnight
+  std::int64_t from = 0;           // where bucket 0 starts: an instant (hours: a whole hour), or the first day's local midnight
   int firstDay = 0;                // days: the first day, 20261103
   // For each series asked for, its buckets with data, in order; key is the
   // bucket's index.
   std::vector<std::vector<Summary>> series;
 };
-inline constexpr std::int64_t kLongestPeriodRange = 400LL * 86400;
+inline constexpr std::int64_t kLongestHourRange = 400LL * 86400;
+inline constexpr std::int64_t kMostPeriodsRead = 200000;
 HistoryBuckets history(Archive& archive, int station, const std::vector<SeriesInfo>& series, std::int64_t from,
                        std::int64_t to, int points);
 

@@ -118,7 +118,10 @@ TEST_F(HistoryTest, MonthsAndYearsAreReadFromTheDays) {
 TEST_F(HistoryTest, RecordsOfAllTimeEachYearAndEachCalendarMonth) {
   // A January of another year, colder than any other day.
   store(runId, {period(at(2025, 1, 15, 7, 30), {-152})});
-  const Records r = seriesRecords(*archive, station, named("Luft").id);
+  const std::vector<Records> both = seriesRecords(*archive, station, {named("Wind").id, named("Luft").id});
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[0].allTime.total.high, 3500);
+  const Records& r = both[1];
   EXPECT_EQ(r.allTime.total.high, 155);
   EXPECT_EQ(r.allTime.total.highAt, at(2026, 3, 29, 14, 0).epochSeconds);
   EXPECT_EQ(r.allTime.total.low, -152);
@@ -139,19 +142,33 @@ TEST_F(HistoryTest, AnAutumnDayInHourlyBucketsHas25) {
   const std::int64_t from = at(2026, 10, 25, 0, 0).epochSeconds;
   const std::int64_t to = at(2026, 10, 26, 0, 0).epochSeconds;
   EXPECT_EQ(to - from, 25 * 3600);
-  const HistoryBuckets h = history(*archive, station, asked, from, to, 25);
-  EXPECT_FALSE(h.fromDays);
-  EXPECT_EQ(h.bucketSeconds, 3600);
-  ASSERT_EQ(h.series.size(), 1u);
-  ASSERT_EQ(h.series[0].size(), 25u);
-  EXPECT_EQ(h.series[0][2].total.high, 70);  // 02:00 summer time
-  EXPECT_EQ(h.series[0][3].total.low, -10);  // 02:00 winter time
+  // Hourly buckets come from the hourly figures, half-hourly ones from the
+  // periods: both see 25 hours.
+  for (const int points : {25, 50}) {
+    const HistoryBuckets h = history(*archive, station, asked, from, to, points);
+    EXPECT_EQ(h.resolution, points == 25 ? Resolution::Hours : Resolution::Periods);
+    EXPECT_EQ(h.bucketSeconds, 25 * 3600 / points);
+    EXPECT_EQ(h.from, from);
+    ASSERT_EQ(h.series.size(), 1u);
+    ASSERT_EQ(h.series[0].size(), 25u) << points;
+    const int perHour = points / 25;
+    EXPECT_EQ(h.series[0][2].key, 2 * perHour);
+    EXPECT_EQ(h.series[0][2].total.high, 70);  // 02:00 summer time
+    EXPECT_EQ(h.series[0][3].total.low, -10);  // 02:00 winter time
+    EXPECT_EQ(h.series[0][24].key, 24 * perHour);
+  }
   // Fewer points: buckets of five hours, the repeated hour in the first.
   const HistoryBuckets five = history(*archive, station, asked, from, to, 5);
   ASSERT_EQ(five.series[0].size(), 5u);
   EXPECT_EQ(five.series[0][0].total.count, 5);
   EXPECT_EQ(five.series[0][0].total.low, -10);
   EXPECT_EQ(five.series[0][0].total.high, 70);
+  // A range that does not start on the hour: its buckets of hours do.
+  const HistoryBuckets shifted = history(*archive, station, asked, from + 600, to, 24);
+  EXPECT_EQ(shifted.resolution, Resolution::Hours);
+  EXPECT_EQ(shifted.from, from);
+  EXPECT_EQ(shifted.bucketSeconds, 7200);
+  EXPECT_EQ(shifted.series[0].size(), 13u);
 }
 
 TEST_F(HistoryTest, LongRangesAreReadFromTheDays) {
@@ -159,7 +176,7 @@ TEST_F(HistoryTest, LongRangesAreReadFromTheDays) {
   const std::int64_t from = at(2026, 3, 1, 0, 0).epochSeconds;
   const std::int64_t to = at(2026, 11, 1, 0, 0).epochSeconds;  // 245 days
   const HistoryBuckets h = history(*archive, station, asked, from, to, 4);
-  EXPECT_TRUE(h.fromDays);
+  EXPECT_EQ(h.resolution, Resolution::Days);
   EXPECT_EQ(h.bucketDays, 62);
   EXPECT_EQ(h.firstDay, 20260301);
   EXPECT_EQ(h.from, from);
