@@ -26,7 +26,7 @@ set(staging "${WX_STAGING_DIR}/${staging_key}")
 configure_file("${WX_SOURCE_DIR}/dist/wx42@.service.in" "${staging}/wx42@.service" @ONLY)
 file(INSTALL "${staging}/wx42@.service" DESTINATION "${WX_UNITDIR}")
 
-foreach(page wx42 brismon stationsim wx42-export)
+foreach(page wx42 brismon stationsim wx42-export wx42-archive)
   configure_file("${WX_SOURCE_DIR}/man/${page}.1.in" "${staging}/${page}.1" @ONLY)
   file(INSTALL "${staging}/${page}.1" DESTINATION "${WX_MANDIR}/man1")
 endforeach()

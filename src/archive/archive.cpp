@@ -20,7 +20,7 @@ constexpr const char* kSchema = R"(
 CREATE TABLE station(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
 CREATE TABLE series(id INTEGER PRIMARY KEY, name TEXT NOT NULL, unit TEXT NOT NULL, type TEXT NOT NULL,
                     UNIQUE(name, unit, type));
-CREATE TABLE run(id INTEGER PRIMARY KEY, station INTEGER NOT NULL, live INTEGER NOT NULL,
+CREATE TABLE run(id INTEGER PRIMARY KEY AUTOINCREMENT, station INTEGER NOT NULL, live INTEGER NOT NULL,
                  data_file TEXT NOT NULL, configuration TEXT NOT NULL, channel_count INTEGER NOT NULL,
                  wind_unit TEXT NOT NULL, height REAL, temperature_channel INTEGER NOT NULL,
                  pressure_channel INTEGER NOT NULL, started INTEGER);

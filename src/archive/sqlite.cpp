@@ -143,21 +143,25 @@ std::string Statement::text(int column) const {
   return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
 }
 
-Transaction::Transaction(Database& db, bool immediate) : db_(db) {
-  db_.execute(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+Transaction::Transaction(Database& db, bool immediate) : db_(db), nested_(sqlite3_get_autocommit(db.handle()) == 0) {
+  if (nested_) {
+    db_.execute("SAVEPOINT nested");
+  } else {
+    db_.execute(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+  }
 }
 
 Transaction::~Transaction() {
   if (!open_) return;
   try {
-    db_.execute("ROLLBACK");
+    db_.execute(nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
   } catch (...) {
     // A failed rollback leaves SQLite to roll back itself when the file is next opened.
   }
 }
 
 void Transaction::commit() {
-  db_.execute("COMMIT");
+  db_.execute(nested_ ? "RELEASE nested" : "COMMIT");
   open_ = false;
 }
 

@@ -97,7 +97,8 @@ class Database {
   std::string path_;
 };
 
-// A transaction that is rolled back unless committed.
+// A transaction that is rolled back unless committed. Within another one it
+// is a savepoint: its work is kept or dropped with the outer transaction.
 class Transaction {
  public:
   // immediate: takes the write lock at once, so a busy archive is found before
@@ -110,6 +111,7 @@ class Transaction {
 
  private:
   Database& db_;
+  bool nested_;
   bool open_ = true;
 };
 
