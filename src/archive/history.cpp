@@ -93,6 +93,39 @@ std::string tenthsText(const Tenths& value) {
   return (v < 0 ? "-" : "") + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
 }
 
+std::optional<std::int64_t> rangeBound(std::string_view text, Bound bound) {
+  const bool to = bound == Bound::To;
+  std::optional<LocalDateTime> start;  // of a day, month or year
+  LocalDateTime next;                  // the one after it
+  if (hasLayout(text, "YYYY")) {
+    start = readDateTime(std::string(text) + "-01-01", "YYYY-MM-DD");
+    if (start) next = {start->year + 1, 1, 1, 0, 0, 0};
+  } else if (hasLayout(text, "YYYY-MM")) {
+    start = readDateTime(std::string(text) + "-01", "YYYY-MM-DD");
+    if (start) next = start->month == 12 ? LocalDateTime{start->year + 1, 1, 1, 0, 0, 0}
+                                         : LocalDateTime{start->year, start->month + 1, 1, 0, 0, 0};
+  } else if (hasLayout(text, "YYYY-MM-DD")) {
+    start = readDateTime(text, "YYYY-MM-DD");
+    if (start) next = utcDateTime(secondsAsUtc(*start) + 86400);
+  } else {
+    const std::optional<ZonedDateTime> t = readZonedDateTime(text);
+    if (!t || t->local.year < 1970) return std::nullopt;
+    std::int64_t at = 0;
+    if (t->utcOffsetSeconds) {
+      at = secondsAsUtc(t->local) - *t->utcOffsetSeconds;
+    } else {
+      const std::optional<ZonedInstant> local = fromLocalTime(t->local);
+      if (!local) return std::nullopt;
+      at = local->epochSeconds;
+    }
+    return to ? at + 1 : at;
+  }
+  if (!start || start->year < 1970) return std::nullopt;
+  const std::optional<ZonedInstant> at = fromLocalTime(to ? next : *start);
+  if (!at) return std::nullopt;
+  return at->epochSeconds;
+}
+
 std::vector<SeriesInfo> stationSeries(Archive& archive, int station) {
   std::vector<SeriesInfo> found;
   Statement s(archive.db(),

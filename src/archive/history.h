@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/archive.h"
@@ -116,6 +117,15 @@ class RunPositions {
   Archive& archive_;
   std::map<std::int64_t, std::array<std::int64_t, kWindSpeedPosition + 1>> runs_;
 };
+
+// One end of a range as a user writes it, as an instant; both ends count
+// whole: "2026-11", "2026-11-03" and "2026" are local months, days and years
+// ("--from 2026-11-01 --to 2026-11-30" is the whole of November), a time
+// "2026-11-03T14:00:00" (local, or with Z or an offset) is that second. From:
+// where the range starts; To: the first instant after it. None for any other
+// text and for dates before 1970.
+enum class Bound { From, To };
+std::optional<std::int64_t> rangeBound(std::string_view text, Bound bound);
 
 // A day key as a date of the calendar, and back; and its text "2026-11-03".
 LocalDateTime dayDate(int day);

@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "config/station.h"
+#include "export/archive_export.h"
 #include "export/data_export.h"
 #include "os/files.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 const char* const kUsage =
     "usage: wx42-export DATAFILE [--config FILE.cfg] [--format csv|json]\n"
+    "       wx42-export --archive FILE [--station NAME] [--from WHEN] [--to WHEN] [--format csv|json]\n"
     "Writes a data file of wx42 to standard output: as CSV with a header row\n"
     "(default) or as JSON lines, one object a line. Each row has the time in ISO\n"
     "8601 with the local time zone's offset, one column per channel and the wind\n"
@@ -23,6 +25,12 @@ const char* const kUsage =
     "                   columns take its channels' names and units (default:\n"
     "                   channel1, channel2, ...)\n"
     "  --format F       csv or json (default csv)\n"
+    "  --archive FILE   the station's archive instead of a data file: its periods\n"
+    "                   across runs, a column per series\n"
+    "  --station NAME   the archive's station (default: its only one)\n"
+    "  --from WHEN      the first day, month or year (2026-11-01, 2026-11, 2026)\n"
+    "                   or second (2026-11-01T06:00:00); default the beginning\n"
+    "  --to WHEN        the last, counted whole; default the end\n"
     "  --help           this text\n"
     "  --version        the version\n";
 
@@ -37,6 +45,10 @@ struct Options {
   std::string dataFile;
   std::string config;
   wx::ExportFormat format = wx::ExportFormat::Csv;
+  std::string archive;  // --archive: a range of the archive instead of a data file
+  std::string station;
+  std::string from;
+  std::string to;
 };
 
 Options parse(int argc, char** argv) {
@@ -56,7 +68,10 @@ Options parse(int argc, char** argv) {
       std::string value;
       const std::size_t eq = a.find('=');
       const std::string name = a.substr(0, eq);
-      if (name != "--config" && name != "--format") throw UsageError{"unknown option \"" + name + "\""};
+      if (name != "--config" && name != "--format" && name != "--archive" && name != "--station" && name != "--from" &&
+          name != "--to") {
+        throw UsageError{"unknown option \"" + name + "\""};
+      }
       if (eq != std::string::npos) {
         value = a.substr(eq + 1);
       } else if (i + 1 < argc) {
@@ -64,7 +79,10 @@ Options parse(int argc, char** argv) {
       } else {
         throw UsageError{name + ": needs a value"};
       }
-      if (name == "--config") {
+      if (name == "--archive" || name == "--station" || name == "--from" || name == "--to") {
+        if (value.empty()) throw UsageError{name + ": needs a value"};
+        (name == "--archive" ? o.archive : name == "--station" ? o.station : name == "--from" ? o.from : o.to) = value;
+      } else if (name == "--config") {
         if (value.empty()) throw UsageError{"--config: needs a file name"};
         o.config = value;
       } else if (value == "csv") {
@@ -80,6 +98,12 @@ Options parse(int argc, char** argv) {
     o.dataFile = a;
     haveFile = true;
   }
+  if (!o.archive.empty()) {
+    if (haveFile) throw UsageError{"a data file and --archive: one or the other"};
+    if (!o.config.empty()) throw UsageError{"--config is for a data file; the archive names its series itself"};
+    return o;
+  }
+  if (!o.station.empty() || !o.from.empty() || !o.to.empty()) throw UsageError{"--station, --from and --to need --archive"};
   if (!haveFile || o.dataFile.empty()) throw UsageError{"no data file given"};
   return o;
 }
@@ -93,6 +117,10 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     std::fprintf(stderr, "wx42-export: %s; try --help\n", e.message.c_str());
     return 2;
+  }
+
+  if (!options.archive.empty()) {
+    return wx::exportFromArchive(options.archive, options.station, options.from, options.to, options.format);
   }
 
   std::optional<std::vector<std::string>> columns;

@@ -217,6 +217,30 @@ TEST_F(HistoryTest, PeriodsAreReadBackAsRowsPageByPage) {
   EXPECT_TRUE(pages.next(2).empty());
 }
 
+TEST_F(HistoryTest, RangesAreWrittenAsDaysMonthsYearsOrTimes) {
+  struct Case {
+    const char* text;
+    Bound bound;
+    std::optional<std::int64_t> instant;
+  };
+  const std::vector<Case> cases = {
+      {"2026-10-25", Bound::From, at(2026, 10, 25, 0, 0).epochSeconds},
+      {"2026-10-25", Bound::To, at(2026, 10, 26, 0, 0).epochSeconds},  // 25 hours later
+      {"2026-10", Bound::From, at(2026, 10, 1, 0, 0).epochSeconds},
+      {"2026-12", Bound::To, at(2027, 1, 1, 0, 0).epochSeconds},
+      {"2026", Bound::To, at(2027, 1, 1, 0, 0).epochSeconds},
+      {"2026-10-25T02:30:00+01:00", Bound::From, at(2026, 10, 25, 2, 30, 0, true).epochSeconds},
+      {"2026-10-25T02:30:00Z", Bound::To, at(2026, 10, 25, 3, 30).epochSeconds + 1},
+      {"2026-06-01T12:00:00", Bound::From, at(2026, 6, 1, 12, 0).epochSeconds},
+      {"2026-02-30", Bound::From, std::nullopt},
+      {"2026-13", Bound::From, std::nullopt},
+      {"1969-12-31", Bound::From, std::nullopt},
+      {"yesterday", Bound::From, std::nullopt},
+      {"", Bound::To, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rangeBound(c.text, c.bound), c.instant) << c.text;
+}
+
 TEST(TenthsTextTest, NumbersAsTheDataLineWritesThem) {
   EXPECT_EQ(tenthsText(174), "17.4");
   EXPECT_EQ(tenthsText(-5), "-0.5");
