@@ -18,12 +18,23 @@ std::string trimmed(const std::string& s) {
 // The number a picture prints for the value, in tenths.
 Tenths tenthsAsPrinted(float value, std::string_view picture) { return tenthsOfText(formatPicture(value, picture)); }
 
+// The run's channels as series: each its own within the run, so a channel
+// without a name is called by its number, and one that repeats another's
+// name, unit and type gets its number too (as the exports name columns).
 std::vector<RunChannel> runChannels(const ChannelTable& table) {
   std::vector<RunChannel> channels;
   for (int c = 1; c <= table.channelCount && c <= kMaxChannels; ++c) {
     const ChannelDef& def = table.channels[static_cast<std::size_t>(c)];
-    channels.push_back({cp437ToUtf8(trimmed(def.name)), cp437ToUtf8(trimmed(def.unit)),
-                        def.type ? std::string(1, def.type) : std::string()});
+    RunChannel ch{cp437ToUtf8(trimmed(def.name)), cp437ToUtf8(trimmed(def.unit)),
+                  def.type ? std::string(1, def.type) : std::string()};
+    if (ch.name.empty()) ch.name = "channel" + std::to_string(c);
+    for (const RunChannel& earlier : channels) {
+      if (earlier == ch) {
+        ch.name += " (channel " + std::to_string(c) + ")";
+        break;
+      }
+    }
+    channels.push_back(ch);
   }
   return channels;
 }

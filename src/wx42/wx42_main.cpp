@@ -19,6 +19,8 @@ wx::NetworkSettings networkSettings(const wx::PlatformOptions& o) {
   if (!o.mqttHost.empty()) {
     n.mqtt = wx::MqttSettings{.host = o.mqttHost, .port = o.mqttPort, .topic = o.mqttTopic, .discovery = o.mqttDiscovery};
   }
+  if (!o.archiveOff) n.archivePath = o.archivePath;
+  n.station = o.station;
   return n;
 }
 
