@@ -31,11 +31,11 @@ BENCHMARK(BM_ScreenSharePoll)->Arg(0)->Arg(1);
 // again; items per second are requests answered.
 void BM_HttpCurrentJson(benchmark::State& state) {
   wx::LiveData data;
-  data.startRun({});
-  data.addPeriod({0, {"2026-06-01T11:59:30+02:00", {"15.0", "950.0"}, "-99.9"}},
-                 std::string(700, ' ') + "{}");  // about the size of a station's period
+  data.startRun();
+  data.setPeriod(std::string(700, ' ') + "{}");  // about the size of a station's period
   const wx::EventLog log;
-  wx::HttpServer server(wx::HttpSettings{.address = "127.0.0.1", .port = 0}, data, log);
+  wx::HistoryApi history("");
+  wx::HttpServer server(wx::HttpSettings{.address = "127.0.0.1", .port = 0}, data, history, log);
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;

@@ -9,7 +9,7 @@ set(WX_SYSTEMD_UNIT_DIR "lib/systemd/system" CACHE STRING
 set(WX_SYSUSERS_DIR "lib/sysusers.d" CACHE STRING
     "Where the sysusers.d file for the user wx42 is installed (relative to the install prefix, or absolute)")
 
-install(TARGETS wx42 brismon stationsim wx42-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS wx42 brismon stationsim wx42-export wx42-archive RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES
           ${CMAKE_SOURCE_DIR}/station/README.md

@@ -41,7 +41,7 @@ file(INSTALL "${staging}/wx42@.service" DESTINATION "${WX_UNITDIR}")
 configure_file("${WX_SOURCE_DIR}/dist/example.conf" "${staging}/example.conf" @ONLY)
 file(INSTALL "${staging}/example.conf" DESTINATION "${WX_SYSCONFDIR}/wx42")
 
-foreach(page wx42 brismon stationsim wx42-export)
+foreach(page wx42 brismon stationsim wx42-export wx42-archive)
   configure_file("${WX_SOURCE_DIR}/man/${page}.1.in" "${staging}/${page}.1" @ONLY)
   file(INSTALL "${staging}/${page}.1" DESTINATION "${WX_MANDIR}/man1")
 endforeach()

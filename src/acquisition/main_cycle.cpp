@@ -95,7 +95,7 @@ void runOneRun(RunRecord& run, Platform& p, const PeriodOperations& periodOps,
   closePort(p.serial);
   runSetupDialog(p, run, services.programFiles);
   startRunRecording(run, services, afterRestart);
-  services.consumers.runStarted({run.settings, run.channels, run.parameters});
+  services.consumers.runStarted({run.settings, run.channels, run.parameters, p.clock.read().epochSeconds});
   if (!run.settings.testRun) receptionTest(run, p, services);
 
   // The start-up value set only places the chart scales: one set, not a period.

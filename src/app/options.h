@@ -35,6 +35,11 @@ struct PlatformOptions {
   std::string mqttTopic;                  // empty: wx42/<configuration name>
   bool mqttDiscovery = false;             // Home Assistant discovery messages
   std::string periodJsonPath;             // every period appended as a line of JSON; empty: none
+
+  // The station's history across runs.
+  std::string archivePath = "archive.sqlite";  // relative: in the station directory (the current one)
+  bool archiveOff = false;                     // --no-archive
+  std::string station;                         // the archive's name for the station; empty: the configuration's
 };
 
 }  // namespace wx

@@ -182,6 +182,15 @@ const OptionRule kOptions[] = {
      [](PlatformOptions& o, const std::string&, const std::string&) { o.mqttDiscovery = true; }},
     {"--period-json", true, "FILE", "append every period to FILE as one line of JSON, as the web and MQTT send it",
      [](PlatformOptions& o, const std::string& option, const std::string& v) { o.periodJsonPath = path(option, v); }},
+    {"--archive", true, "FILE", "keep the station's history in FILE (default archive.sqlite in the station directory)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.archivePath = path(option, v); }},
+    {"--no-archive", true, nullptr, "keep no history: no archive is written, the web's history answers 404",
+     [](PlatformOptions& o, const std::string&, const std::string&) { o.archiveOff = true; }},
+    {"--station", true, "NAME", "the station's name in the archive (default: the configuration's name, 1 for 1.cfg)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) {
+       if (v.empty() || v.size() > 100) badValue(option, v, "a name of 1 to 100 characters");
+       o.station = v;
+     }},
     {"--help", false, nullptr, "show this help and end (also -h)", nullptr, false},
     {"--version", false, nullptr, "show the version and end", nullptr, false},
 };

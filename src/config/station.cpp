@@ -77,6 +77,13 @@ StationConfiguration parse(ItemReader& reader) {
 
 }  // namespace
 
+std::string configurationName(const std::string& configFileName) {
+  std::string name = configFileName.substr(configFileName.find_last_of("/\\") + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
 StationConfiguration readStationConfiguration(const std::string& fileName) {
   ItemReader reader(fileName, readStationFile(fileName, Links::Follow));
   return parse(reader);

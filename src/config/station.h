@@ -48,6 +48,11 @@ struct StationConfiguration {
   StationParameters parameters;
 };
 
+// The configuration's name: its file name without directory and ending, "1"
+// for "1.cfg" (empty for a name that is all ending). What the MQTT topic and
+// the archive's station are called by default.
+std::string configurationName(const std::string& configFileName);
+
 // Reads a configuration file; throws PlatformError naming the file and the fault.
 StationConfiguration readStationConfiguration(const std::string& fileName);
 // The same from text already read (for tests and fuzzing); name is for messages.

@@ -71,37 +71,7 @@ std::int64_t lineEpochSeconds(const DataLine& line) {
   return instant ? instant->epochSeconds : -1;
 }
 
-std::string csvCell(std::string_view text, const CsvStyle& style) {
-  const char special[] = {style.separator, '"', '\r', '\n', 0};
-  if (text.find_first_of(special) == std::string_view::npos) return std::string(text);
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 namespace {
-
-void appendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      static const char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
 
 // ,"name": for each column, as a JSON row names them.
 std::vector<std::string> jsonKeys(const std::vector<std::string>& columns) {
@@ -152,15 +122,9 @@ void appendJsonRow(std::string& out, std::string_view time, const std::vector<st
 
 }  // namespace
 
-std::string jsonString(std::string_view text) {
-  std::string out;
-  appendJsonString(out, text);
-  return out;
-}
-
 std::string csvHeader(const std::vector<std::string>& channels, const CsvStyle& style) {
   std::string row = "time";
-  for (const std::string& name : channels) row += style.separator + csvCell(name, style);
+  for (const std::string& name : channels) row += style.separator + csvCell(name, style.separator);
   return row + style.separator + "wind_speed" + style.lineEnd;
 }
 

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "config/station.h"
-#include "export/data_lines.h"
 #include "os/local_time.h"
+#include "recording/data_lines.h"
 #include "text/line_splitter.h"
+#include "text/quoting.h"  // csvCell, jsonString
 
 namespace wx {
 
@@ -57,11 +58,6 @@ struct ExportRow {
   std::string windSpeed;
 };
 ExportRow exportRow(const DataLine& line);
-
-// A CSV cell, in double quotes when it holds the separator, a quote or a line break.
-std::string csvCell(std::string_view text, const CsvStyle& style = kPlainCsv);
-// A JSON string with its quotes.
-std::string jsonString(std::string_view text);
 
 // The header row (CSV only) and the row of one line, with their line ends.
 std::string csvHeader(const std::vector<std::string>& channels, const CsvStyle& style = kPlainCsv);

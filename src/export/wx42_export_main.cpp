@@ -7,6 +7,7 @@
 
 #include "base/errors.h"
 #include "config/station.h"
+#include "export/archive_export.h"
 #include "export/data_export.h"
 #include "os/files.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 const char* const kUsage =
     "Usage: wx42-export DATAFILE... [--config FILE.cfg] [--format csv|csv-excel|json]\n"
+    "       wx42-export --archive FILE [--station NAME] [--from WHEN] [--to WHEN] [--format csv|csv-excel|json]\n"
     "Writes data files of wx42 to standard output, one after the other (\"-\" is\n"
     "standard input): as CSV with a header row (default) or as JSON lines, one\n"
     "object a line. Each row has the time in ISO 8601 with the local time zone's\n"
@@ -28,6 +30,12 @@ const char* const kUsage =
     "                   spreadsheets set to decimal commas: UTF-8 with a byte-order\n"
     "                   mark, semicolons, decimal commas, CR LF\n"
     "  --excel          the same as --format csv-excel\n"
+    "  --archive FILE   the station's archive instead of a data file: its periods\n"
+    "                   across runs, a column per series\n"
+    "  --station NAME   the archive's station (default: its only one)\n"
+    "  --from WHEN      the first day, month or year (2026-11-01, 2026-11, 2026)\n"
+    "                   or second (2026-11-01T06:00:00); default the beginning\n"
+    "  --to WHEN        the last, counted whole; default the end\n"
     "  --help, -h       this text\n"
     "  --version        the version\n";
 
@@ -39,6 +47,10 @@ struct Options {
   std::vector<std::string> dataFiles;
   std::string config;
   wx::ExportFormat format = wx::ExportFormat::Csv;
+  std::string archive;  // --archive: a range of the archive instead of a data file
+  std::string station;
+  std::string from;
+  std::string to;
 };
 
 Options parse(int argc, char** argv) {
@@ -61,7 +73,10 @@ Options parse(int argc, char** argv) {
       std::string value;
       const std::size_t eq = a.find('=');
       const std::string name = a.substr(0, eq);
-      if (name != "--config" && name != "--format") throw UsageError{"unknown option \"" + name + "\""};
+      if (name != "--config" && name != "--format" && name != "--archive" && name != "--station" && name != "--from" &&
+          name != "--to") {
+        throw UsageError{"unknown option \"" + name + "\""};
+      }
       if (eq != std::string::npos) {
         value = a.substr(eq + 1);
       } else if (i + 1 < argc) {
@@ -69,7 +84,10 @@ Options parse(int argc, char** argv) {
       } else {
         throw UsageError{name + ": needs a value"};
       }
-      if (name == "--config") {
+      if (name == "--archive" || name == "--station" || name == "--from" || name == "--to") {
+        if (value.empty()) throw UsageError{name + ": needs a value"};
+        (name == "--archive" ? o.archive : name == "--station" ? o.station : name == "--from" ? o.from : o.to) = value;
+      } else if (name == "--config") {
         if (value.empty()) throw UsageError{"--config: needs a file name"};
         o.config = value;
       } else if (value == "csv") {
@@ -86,6 +104,12 @@ Options parse(int argc, char** argv) {
     if (a.empty()) throw UsageError{"an empty data file name"};
     o.dataFiles.push_back(a);
   }
+  if (!o.archive.empty()) {
+    if (!o.dataFiles.empty()) throw UsageError{"a data file and --archive: one or the other"};
+    if (!o.config.empty()) throw UsageError{"--config is for a data file; the archive names its series itself"};
+    return o;
+  }
+  if (!o.station.empty() || !o.from.empty() || !o.to.empty()) throw UsageError{"--station, --from and --to need --archive"};
   if (o.dataFiles.empty()) throw UsageError{"no data file given"};
   return o;
 }
@@ -99,6 +123,10 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     std::fprintf(stderr, "wx42-export: %s; try --help\n", e.message.c_str());
     return 2;
+  }
+
+  if (!options.archive.empty()) {
+    return wx::exportFromArchive(options.archive, options.station, options.from, options.to, options.format);
   }
 
   std::optional<std::vector<std::string>> columns;

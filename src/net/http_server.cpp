@@ -20,10 +20,8 @@
 #include "base/errors.h"
 #include "export/data_export.h"
 #include "net/microhttpd_library.h"
-#include "os/local_time.h"
 #include "net/web_page.h"
 #include "present/snapshot.h"
-#include "text/date_time_text.h"
 
 namespace wx {
 namespace {
@@ -54,18 +52,6 @@ constexpr const char* kPng = "image/png";
 constexpr const char* kPagePolicy =
     "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
     "img-src 'self' blob: data:; connect-src 'self'";
-
-// "YYYY-MM-DDTHH:MM:SS" with "Z", "+HH:MM", "-HH:MM" or nothing (local time)
-// after it, as seconds since 1970. A "+" may arrive as a blank: an unencoded
-// "+" in a query means one.
-std::optional<std::int64_t> parseSince(std::string_view s) {
-  const std::optional<ZonedDateTime> t = readZonedDateTime(s);
-  if (!t) return std::nullopt;
-  if (t->utcOffsetSeconds) return secondsAsUtc(t->local) - *t->utcOffsetSeconds;
-  const std::optional<ZonedInstant> local = fromLocalTime(t->local);
-  if (!local) return std::nullopt;
-  return local->epochSeconds;
-}
 
 // Whether an If-None-Match header names etag: a list of tags, weak or strong,
 // or "*".
@@ -105,13 +91,11 @@ MHD_Result sendError(MHD_Connection* connection, unsigned status, std::string_vi
   return sendAnswer(connection, status, textResponse("{\"error\":" + jsonString(message) + "}", kJson));
 }
 
-// The run's periods as CSV rows or JSON array elements, made a piece at a time
-// while the library sends them.
+// The periods as CSV rows or JSON array elements, read from the archive and
+// made a piece at a time while the library sends them.
 struct PeriodStream {
-  LiveData::Periods periods;
+  std::unique_ptr<HistoryApi::Periods> periods;
   bool json = false;
-  std::optional<std::int64_t> since;
-  std::size_t next = 0;
   bool ended = false;
   bool firstElement = true;
   std::string pending;
@@ -120,22 +104,23 @@ struct PeriodStream {
   void fill() {
     pending.erase(0, sent);
     sent = 0;
-    while (pending.size() < kStreamPiece && next < periods.count) {
-      const StoredPeriod& period = periods[next++];
-      if (since && period.epochSeconds <= *since) continue;
-      if (json) {
-        std::string row = jsonRow(period.row, periods.channels->columns);
-        if (!row.empty() && row.back() == '\n') row.pop_back();
-        pending += firstElement ? "" : ",\n";
-        pending += row;
-        firstElement = false;
-      } else {
-        pending += csvRow(period.row);
+    while (pending.size() < kStreamPiece && !ended) {
+      const std::vector<ExportRow> rows = periods->next();
+      for (const ExportRow& r : rows) {
+        if (json) {
+          std::string row = jsonRow(r, periods->columns());
+          if (!row.empty() && row.back() == '\n') row.pop_back();
+          pending += firstElement ? "" : ",\n";
+          pending += row;
+          firstElement = false;
+        } else {
+          pending += csvRow(r);
+        }
       }
-    }
-    if (next >= periods.count && !ended) {
-      if (json) pending += "]\n";
-      ended = true;
+      if (rows.empty()) {
+        if (json) pending += "]\n";
+        ended = true;
+      }
     }
   }
 
@@ -158,7 +143,7 @@ struct PeriodStream {
 }  // namespace
 
 struct HttpServer::Impl {
-  Impl(const LiveData& data, const EventLog& log) : data(data), log(log) {}
+  Impl(const LiveData& data, HistoryApi& history, const EventLog& log) : data(data), history(history), log(log) {}
   ~Impl() {
     if (guard.joinable()) {
       {
@@ -175,6 +160,7 @@ struct HttpServer::Impl {
   }
 
   const LiveData& data;
+  HistoryApi& history;
   const EventLog& log;
   MHD_Daemon* daemon = nullptr;
   std::string etagPrefix;  // differs between starts, so a browser's old tag cannot match a new run's
@@ -300,20 +286,23 @@ struct HttpServer::Impl {
     return sendCached(connection, r, etag);
   }
 
+  static HistoryApi::Arguments arguments(MHD_Connection* connection) {
+    return [connection](const char* name) -> std::optional<std::string> {
+      const char* value = mhd.lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, name);
+      if (!value) return std::nullopt;
+      return std::string(value);
+    };
+  }
+
   MHD_Result answerPeriods(MHD_Connection* connection, bool json) {
+    HistoryApi::PeriodsOrAnswer found = history.periods(arguments(connection), json);
+    if (!found.periods) {
+      return sendAnswer(connection, found.answer.status, textResponse(found.answer.body, kJson));
+    }
     auto stream = std::make_unique<PeriodStream>();
     stream->json = json;
-    if (json) {
-      if (const char* since = mhd.lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "since")) {
-        stream->since = parseSince(since);
-        if (!stream->since) {
-          return sendError(connection, MHD_HTTP_BAD_REQUEST,
-                           "since: expected YYYY-MM-DDTHH:MM:SS with Z, +HH:MM or -HH:MM or nothing after it");
-        }
-      }
-    }
-    stream->periods = data.periods();
-    stream->pending = json ? "[" : csvHeader(stream->periods.channels->columns);
+    stream->periods = std::move(found.periods);
+    stream->pending = json ? "[" : csvHeader(stream->periods->columns());
     MHD_Response* r = mhd.create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamPiece, &PeriodStream::read,
                                                         stream.get(), &PeriodStream::release);
     if (!r) return MHD_NO;
@@ -324,12 +313,20 @@ struct HttpServer::Impl {
     return sendAnswer(connection, MHD_HTTP_OK, r);
   }
 
+  // /api/series, /api/history, /api/days, /api/months, /api/years, /api/records.
+  MHD_Result answerHistory(MHD_Connection* connection, const HistoryApi::Answer& a) {
+    MHD_Response* r = textResponse(a.body, kJson);
+    if (r) mhd.add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+    return sendAnswer(connection, a.status, r);
+  }
+
   MHD_Result answer(MHD_Connection* connection, std::string_view url) {
     if (url == "/") return mhd.queue_response(connection, MHD_HTTP_OK, page);
     if (url == "/api/current.json") return answerCurrent(connection);
     if (url == "/api/periods.json") return answerPeriods(connection, true);
     if (url == "/data.csv") return answerPeriods(connection, false);
     if (url == "/screen.png") return answerScreen(connection);
+    if (const auto a = history.answer(url, arguments(connection))) return answerHistory(connection, *a);
     return sendError(connection, MHD_HTTP_NOT_FOUND, "not found");
   }
 
@@ -433,8 +430,8 @@ struct HttpServer::Impl {
   }
 };
 
-HttpServer::HttpServer(const HttpSettings& settings, const LiveData& data, const EventLog& log)
-    : impl_(std::make_unique<Impl>(data, log)) {
+HttpServer::HttpServer(const HttpSettings& settings, const LiveData& data, HistoryApi& history, const EventLog& log)
+    : impl_(std::make_unique<Impl>(data, history, log)) {
   loadMicrohttpd();
   sockaddr_in v4{};
   sockaddr_in6 v6{};

@@ -1,12 +1,14 @@
-// The read-only web server of --http: the page, the JSON and CSV of the run's
-// periods and the screen as PNG, all from LiveData. It answers on threads of
-// its own, with bounds on connections, request size and time, so that no
-// client can hold up the acquisition or the other clients.
+// The read-only web server of --http: the page, the last period and the
+// screen as PNG from LiveData, the periods and the history from the archive
+// (HistoryApi). It answers on threads of its own, with bounds on connections,
+// request size and time, so that no client can hold up the acquisition or the
+// other clients.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "net/history_api.h"
 #include "net/live_data.h"
 #include "os/event_log.h"
 
@@ -21,8 +23,8 @@ struct HttpSettings {
 class HttpServer {
  public:
   // Listens at once. Throws PlatformError "ADDR:PORT: <reason>" when it
-  // cannot (port taken, address not ours). data and log outlive it.
-  HttpServer(const HttpSettings& settings, const LiveData& data, const EventLog& log);
+  // cannot (port taken, address not ours). data, history and log outlive it.
+  HttpServer(const HttpSettings& settings, const LiveData& data, HistoryApi& history, const EventLog& log);
   ~HttpServer();  // stops listening and ends open connections
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

@@ -1,14 +1,15 @@
 #include "net/network.h"
 
+#include "archive/archive_writer.h"
+#include "archive/stored_period.h"
 #include "base/errors.h"
+#include "config/station.h"
 #include "os/signals.h"
 
 namespace wx {
 
 std::string defaultMqttTopic(const std::string& configFileName) {
-  std::string name = configFileName.substr(configFileName.find_last_of("/\\") + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  std::string name = configurationName(configFileName);
   for (char& c : name) {
     if (c == '+' || c == '#' || c == '\0' || static_cast<unsigned char>(c) < 0x20) c = '_';
   }
@@ -16,11 +17,11 @@ std::string defaultMqttTopic(const std::string& configFileName) {
 }
 
 NetworkOutput::NetworkOutput(const NetworkSettings& settings, const EventLog& log)
-    : settings_(settings), log_(log), channels_(std::make_shared<const ReportChannels>()) {
+    : settings_(settings), log_(log), history_(settings.archivePath), channels_(std::make_shared<const ReportChannels>()) {
   if (!settings_.http) return;
   try {
     const SignalsHeldForNewThreads mainThreadOnly;
-    http_ = std::make_unique<HttpServer>(*settings_.http, data_, log_);
+    http_ = std::make_unique<HttpServer>(*settings_.http, data_, history_, log_);
   } catch (const std::exception& e) {
     webProblem_ = std::string("web server not started: ") + e.what();
     log_.write(webProblem_);
@@ -51,7 +52,11 @@ void NetworkOutput::runStarted(const RunStart& run) {
       channels.columns != channels_->columns || channels.channels.size() != channels_->channels.size();
   channels_ = std::make_shared<const ReportChannels>(channels);
   json_.startRun();
-  data_.startRun(channels);
+  data_.startRun();
+  // The web's history is the archive's: the run's periods go there under its
+  // station, and are read back in its columns.
+  const RunInfo archived = liveRunInfo(run, archiveStation(settings_.station, run.settings.configFileName));
+  history_.startRun({archived.station, run.started, archived.channels, archived.windUnit, channels.columns});
   if (!settings_.mqtt) return;
   MqttSettings mqtt = *settings_.mqtt;
   if (mqtt.topic.empty()) mqtt.topic = defaultMqttTopic(run.settings.configFileName);
@@ -71,8 +76,7 @@ void NetworkOutput::runStarted(const RunStart& run) {
 void NetworkOutput::periodClosed(const PeriodResult& period) {
   std::string json = json_(period, *channels_);
   if (mqtt_) mqtt_->publishPeriod(json);
-  // The run's periods are kept only for the web server's answers.
-  if (http_) data_.addPeriod({period.time.epochSeconds, exportRow(period)}, std::move(json));
+  if (http_) data_.setPeriod(std::move(json));
 }
 
 }  // namespace wx

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/period_json.h"
+#include "net/history_api.h"
 #include "net/http_server.h"
 #include "net/live_data.h"
 #include "net/mqtt_publisher.h"
@@ -22,6 +23,10 @@ namespace wx {
 struct NetworkSettings {
   std::optional<HttpSettings> http;
   std::optional<MqttSettings> mqtt;  // an empty topic: "wx42/" and the configuration's name
+  // Where the web server reads the history: the archive the recorder writes
+  // (empty: none), and the station asked for (empty: the configuration's name).
+  std::string archivePath;
+  std::string station;
 };
 
 // "wx42/station" for the configuration file "station.cfg": its name without
@@ -64,6 +69,7 @@ class NetworkOutput : public PeriodConsumer {
   NetworkSettings settings_;
   const EventLog& log_;
   LiveData data_;
+  HistoryApi history_;
   std::unique_ptr<HttpServer> http_;
   std::unique_ptr<ScreenShare> screen_;
   std::unique_ptr<MqttPublisher> mqtt_;

@@ -4,6 +4,8 @@
 // period's record, after its line is written.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "config/session.h"
@@ -18,6 +20,9 @@ struct RunStart {
   const SessionSettings& settings;
   const ChannelTable& channels;
   const StationParameters& parameters;
+  // When the run started (after its dialog), seconds since 1970 by the
+  // program's clock; its periods come after it.
+  std::optional<std::int64_t> started = {};
 };
 
 class PeriodConsumer {

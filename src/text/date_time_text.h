@@ -50,6 +50,9 @@ std::optional<ZonedDateTime> readZonedDateTime(std::string_view text);
 
 // Seconds since 1970 of a date and time taken as UTC.
 std::int64_t secondsAsUtc(const LocalDateTime& t);
+// The date and time that many seconds since 1970 are in UTC: the inverse of
+// secondsAsUtc. With an instant's offset added first, its local date and time.
+LocalDateTime utcDateTime(std::int64_t seconds);
 
 // "2026-06-01T11:59:30", and with an offset "2026-06-01T11:59:30+02:00".
 std::string isoText(const LocalDateTime& t);

@@ -6,6 +6,7 @@
 #include "acquisition/main_cycle.h"
 #include "acquisition/setup_questions.h"
 #include "app/program.h"
+#include "archive/archive_writer.h"
 #include "export/period_json_file.h"
 #include "net/network.h"
 #include "recording/data_file.h"
@@ -20,6 +21,8 @@ wx::NetworkSettings networkSettings(const wx::PlatformOptions& o) {
   if (!o.mqttHost.empty()) {
     n.mqtt = wx::MqttSettings{.host = o.mqttHost, .port = o.mqttPort, .topic = o.mqttTopic, .discovery = o.mqttDiscovery};
   }
+  if (!o.archiveOff) n.archivePath = o.archivePath;
+  n.station = o.station;
   return n;
 }
 
@@ -66,6 +69,11 @@ class Recorder : public wx::ProgramBody {
       periodFile_ = std::make_unique<wx::PeriodJsonFile>(ctx.options.periodJsonPath, ctx.log);
       consumers_.add(*periodFile_);
     }
+    if (!ctx.options.archiveOff) {
+      archive_ = std::make_unique<wx::ArchiveWriter>(
+          wx::ArchiveSettings{.path = ctx.options.archivePath, .station = ctx.options.station}, ctx.log);
+      consumers_.add(*archive_);
+    }
     wx::Pace pace(ctx.presenter, ctx.options.testRate);
     const wx::RunServices services{.ramDrive = {ctx.options.ramDrivePath, ctx.options.ramDriveBase},
                                    .comPaths = ctx.options.comPaths,
@@ -82,6 +90,8 @@ class Recorder : public wx::ProgramBody {
   // which made the last copy itself, this finds nothing left to do.
   void finish() override {
     if (current_) wx::finalCopy(current_->recording);
+    // What waits to be stored goes to the archive before the log's last line.
+    archive_.reset();
   }
 
   std::string endSummary() const override { return current_ ? wx::linesKept(current_->recording) : std::string(); }
@@ -94,6 +104,7 @@ class Recorder : public wx::ProgramBody {
   std::unique_ptr<wx::RunRecord> current_;
   std::unique_ptr<wx::NetworkOutput> network_;
   std::unique_ptr<wx::PeriodJsonFile> periodFile_;
+  std::unique_ptr<wx::ArchiveWriter> archive_;
   wx::PeriodConsumers consumers_;
 };
 

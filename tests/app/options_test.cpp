@@ -39,6 +39,9 @@ TEST(Options, DefaultsWithoutArguments) {
   EXPECT_EQ(c.options.clockRate, 1.0f);
   EXPECT_FALSE(c.options.clockStart.has_value());
   EXPECT_FALSE(c.options.snapshotSeries);
+  EXPECT_EQ(c.options.archivePath, "archive.sqlite");
+  EXPECT_FALSE(c.options.archiveOff);
+  EXPECT_EQ(c.options.station, "");
 }
 
 TEST(Options, ValuesAreTaken) {
@@ -77,6 +80,9 @@ TEST(Options, ValuesAreTaken) {
       {{"--mqtt", "[fe80::1]:1884"}, [](auto& o) { return o.mqttHost == "fe80::1" && o.mqttPort == 1884; }},
       {{"--mqtt-topic", "home/weather", "--mqtt-discovery"},
        [](auto& o) { return o.mqttTopic == "home/weather" && o.mqttDiscovery && o.mqttHost.empty(); }},
+      {{"--archive", "/var/lib/wx42/history.sqlite", "--station", "Garten"},
+       [](auto& o) { return o.archivePath == "/var/lib/wx42/history.sqlite" && o.station == "Garten" && !o.archiveOff; }},
+      {{"--no-archive"}, [](auto& o) { return o.archiveOff; }},
       // The last of a repeated option counts.
       {{"--seed", "1", "--seed", "2"}, [](auto& o) { return o.seed == 2u; }},
       {{"--snapshot", "a=b.txt"}, [](auto& o) { return o.snapshotPath == "a=b.txt"; }},
@@ -154,6 +160,10 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
       {{"--mqtt-topic", "wx/#"}, &kWx42, "is not a topic"},
       {{"--mqtt-topic", "$SYS/x"}, &kWx42, "is not a topic"},
       {{"--mqtt-discovery=1"}, &kWx42, "option '--mqtt-discovery' takes no value"},
+      {{"--archive", ""}, &kWx42, "option '--archive' needs a non-empty path"},
+      {{"--no-archive=yes"}, &kWx42, "option '--no-archive' takes no value"},
+      {{"--station="}, &kWx42, "'' is not a name of 1 to 100 characters"},
+      {{"--archive", "a.sqlite"}, &kBrismon, "option '--archive' is not used by brismon"},
       {{"--http", "8080"}, &kBrismon, "option '--http' is not used by brismon"},
       {{"--mqtt", "h"}, &kBrismon, "option '--mqtt' is not used by brismon"},
       // The monitor has no runs: no test data, RAM drive or second port.
@@ -251,8 +261,8 @@ TEST(Options, HelpNamesExactlyTheProgramsOptions) {
   const std::string wx42 = usageText(kWx42);
   for (const char* o : {"--display", "--snapshot", "--com1", "--com2", "--com3", "--ramdrive", "--ramdrive-dir", "--seed",
                         "--scale", "--test-rate", "--clock-rate", "--clock-start", "--snapshot-series", "--answers",
-                        "--log", "--http", "--mqtt", "--mqtt-topic", "--mqtt-discovery", "--settings",
-                        "--station-dir", "--help", "--version"}) {
+                        "--log", "--http", "--mqtt", "--mqtt-topic", "--mqtt-discovery", "--archive", "--no-archive",
+                        "--station", "--settings", "--station-dir", "--help", "--version"}) {
     EXPECT_NE(wx42.find(o), std::string::npos) << o;
   }
   const std::string brismon = usageText(kBrismon);

@@ -21,6 +21,7 @@ if(TARGET wx42 AND TARGET stationsim)
     wx42_http_clients 120
     wx42_mqtt 150
     wx42_web 150
+    wx42_history 180
     wx42_network_failures 60
   )
   while(wx42_e2e_scenarios)
@@ -30,4 +31,6 @@ if(TARGET wx42 AND TARGET stationsim)
               ${CMAKE_SOURCE_DIR}/station)
     set_tests_properties(e2e_${name} PROPERTIES LABELS e2e TIMEOUT ${limit} SKIP_RETURN_CODE 77)
   endwhile()
+  # The history's year view, as Chromium drew it, is kept for a look.
+  set_tests_properties(e2e_wx42_history PROPERTIES ENVIRONMENT E2E_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/e2e-artifacts)
 endif()

@@ -63,22 +63,6 @@ TEST_F(ExportTest, TimeCarriesTheOffsetOfItsDay) {
   for (const auto& [line, iso] : cases) EXPECT_EQ(isoLocalTime(line), iso);
 }
 
-TEST_F(ExportTest, CsvCellsAreQuotedWhereNeeded) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Luft [°C]", "Luft [°C]"},
-      {"a,b", "\"a,b\""},
-      {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"two\nlines", "\"two\nlines\""},
-      {"", ""},
-  };
-  for (const auto& [text, cell] : cases) EXPECT_EQ(csvCell(text), cell) << text;
-}
-
-TEST_F(ExportTest, JsonStringsAreEscaped) {
-  EXPECT_EQ(jsonString("Luft [°C]"), "\"Luft [°C]\"");
-  EXPECT_EQ(jsonString("a\"b\\c\x01"), "\"a\\\"b\\\\c\\u0001\"");
-}
-
 TEST_F(ExportTest, ColumnsComeFromTheConfiguration) {
   // Code page 437 in the file: 0xF8 is the degree sign.
   const StationConfiguration config = parseStationConfiguration(

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "archive/archive.h"
 #include "base/errors.h"
 #include "net/web_page.h"
 #include "support/environment.h"
@@ -155,19 +157,6 @@ Answer get(int port, const std::string& target, const std::string& extraHeaders 
   return request(port, "GET", target, extraHeaders);
 }
 
-// A data line as the data file has it: date, two blanks, time, "#####.#" per
-// channel and "####.#" for the wind speed.
-// A period's row as the main cycle stores it: its time and the numbers as the
-// data line writes them.
-ExportRow exportRowOf(const std::string& isoTime, double luft, double druck, double wind) {
-  auto text = [](double v) {
-    char t[32];
-    std::snprintf(t, sizeof t, "%.1f", v);
-    return std::string(t);
-  };
-  return {isoTime, {text(luft), text(druck)}, text(wind)};
-}
-
 class HttpServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -179,8 +168,13 @@ class HttpServerTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir_ = pattern;
     log_ = EventLog::toFile(dir_ + "/events.log");
+    // The archive the recorder writes, which the server reads.
+    archive_ = std::make_unique<Archive>(dir_ + "/archive.sqlite", Database::Access::ReadWrite);
+    history_ = std::make_unique<HistoryApi>(dir_ + "/archive.sqlite");
   }
   void TearDown() override {
+    history_.reset();
+    archive_.reset();
     std::filesystem::remove_all(dir_);
     env_.reset();
     ::tzset();
@@ -189,23 +183,44 @@ class HttpServerTest : public ::testing::Test {
   std::unique_ptr<HttpServer> start(int timeoutSeconds = 10) {
     HttpSettings settings;
     settings.timeoutSeconds = timeoutSeconds;
-    return std::make_unique<HttpServer>(settings, data_, log_);
+    return std::make_unique<HttpServer>(settings, data_, *history_, log_);
   }
 
-  void startRun() {
-    ReportChannels channels;
-    channels.channels = {{1, "Luft", "°C", 'T'}, {2, "Druck", "hPa", 'D'}};
-    channels.columns = {"Luft [°C]", "Druck [hPa]"};
-    data_.startRun(std::move(channels));
+  // A run with two channels, started at 11:00 summer time unless said.
+  void startRun(std::int64_t started = test::localSeconds(2026, 6, 1, 11, 0, 0)) {
+    RunInfo r;
+    r.station = "home";
+    r.live = true;
+    r.dataFile = dir_ + "/26060111.dat";
+    r.channels = {{"Luft", "°C", "t"}, {"Druck", "hPa", "d"}};
+    r.windUnit = "m/s";
+    run_ = archive_->addRun(r);
+    history_->startRun({"home", started, r.channels, r.windUnit, {"Luft [°C]", "Druck [hPa]"}});
+    data_.startRun();
   }
 
+  static ArchivedPeriod periodAt(std::int64_t instant, double luft, double druck, double wind) {
+    auto tenths = [](double v) { return v == -99.9 ? Tenths() : Tenths(std::llround(v * 10)); };
+    ArchivedPeriod p;
+    p.instant = instant;
+    p.utcOffset = 7200;
+    p.channels[0] = tenths(luft);
+    p.channels[1] = tenths(druck);
+    p.windSpeed = tenths(wind);
+    return p;
+  }
+
+  void store(const std::vector<ArchivedPeriod>& periods) {
+    Transaction t(archive_->db());
+    archive_->store(run_, periods);
+    t.commit();
+  }
+
+  // A period of the run, stored as the archive's writer stores it, and its
+  // JSON published as the main cycle publishes it.
   void addPeriod(int minute, int second, double luft, double druck, double wind, const std::string& json) {
-    char time[16];
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", minute < 60 ? 11 : 12, minute % 60, second);
-    StoredPeriod period;
-    period.epochSeconds = test::localSeconds(2026, 6, 1, minute < 60 ? 11 : 12, minute % 60, second);
-    period.row = exportRowOf(std::string("2026-06-01T") + time + "+02:00", luft, druck, wind);
-    data_.addPeriod(std::move(period), json);
+    store({periodAt(test::localSeconds(2026, 6, 1, minute < 60 ? 11 : 12, minute % 60, second), luft, druck, wind)});
+    data_.setPeriod(json);
   }
 
   // Three periods, at 11:59:30, 12:03:30 and 12:07:30 summer time, one with
@@ -236,6 +251,9 @@ class HttpServerTest : public ::testing::Test {
   std::string dir_;
   EventLog log_;
   LiveData data_;
+  std::unique_ptr<Archive> archive_;
+  std::unique_ptr<HistoryApi> history_;
+  std::int64_t run_ = 0;
 };
 
 const std::vector<std::string> kRows = {
@@ -317,7 +335,7 @@ TEST_F(HttpServerTest, BeforeTheFirstPeriodAndScreen) {
   // A new run has no period until its first one ends.
   fill();
   EXPECT_EQ(get(server->port(), "/api/current.json").status, 200);
-  startRun();
+  startRun(test::localSeconds(2026, 6, 1, 12, 10, 0));
   EXPECT_EQ(get(server->port(), "/api/current.json").status, 503);
   EXPECT_EQ(get(server->port(), "/data.csv").body, "time,Luft [°C],Druck [hPa],wind_speed\n");
 }
@@ -369,24 +387,19 @@ TEST_F(HttpServerTest, PeriodsSinceATime) {
 }
 
 TEST_F(HttpServerTest, ManyPeriodsComeWholeAndInOrder) {
-  startRun();
+  startRun(test::localSeconds(2026, 6, 1, 0, 0, 0));
   std::string csv = "time,Luft [°C],Druck [hPa],wind_speed\n";
-  const int count = 3000;  // several blocks of the store and many pieces of the answer
+  const int count = 3000;  // many pages of the archive and many pieces of the answer
+  std::vector<ArchivedPeriod> periods;
   for (int i = 0; i < count; ++i) {
-    StoredPeriod period;
-    period.epochSeconds = test::localSeconds(2026, 6, 1, 0, 0, 0) + i * 60;
+    periods.push_back(periodAt(test::localSeconds(2026, 6, 1, 0, 0, 0) + i * 60, i / 10.0, 1000.0, 1.0));
     char time[16];
     std::snprintf(time, sizeof time, "%02d:%02d:00", (i / 60) % 24, i % 60);
-    const char* date = i < 1440 ? "06-01-2026" : i < 2880 ? "06-02-2026" : "06-03-2026";
-    char iso[32];
-    std::snprintf(iso, sizeof iso, "2026-%s-%sT%s+02:00", std::string(date, 2).c_str(), std::string(date + 3, 2).c_str(),
-                  time);
-    period.row = exportRowOf(iso, i / 10.0, 1000.0, 1.0);
     char row[96];
-    std::snprintf(row, sizeof row, "%s,%.1f,1000.0,1.0\n", iso, i / 10.0);
+    std::snprintf(row, sizeof row, "2026-06-%02dT%s+02:00,%.1f,1000.0,1.0\n", 1 + i / 1440, time, i / 10.0);
     csv += row;
-    data_.addPeriod(std::move(period), "{}");
   }
+  store(periods);
   auto server = start();
   EXPECT_EQ(get(server->port(), "/data.csv").body, csv);
   const Answer json = get(server->port(), "/api/periods.json");
@@ -395,6 +408,42 @@ TEST_F(HttpServerTest, ManyPeriodsComeWholeAndInOrder) {
   std::size_t elements = 0;
   for (std::size_t pos = 0; (pos = json.body.find("{\"time\"", pos)) != std::string::npos; ++pos) ++elements;
   EXPECT_EQ(elements, static_cast<std::size_t>(count));
+}
+
+// The periods of a range across runs, in the columns of the run in progress;
+// the history's routes answer from the archive; without one, 404 saying so.
+TEST_F(HttpServerTest, PeriodsOfARangeAndTheHistory) {
+  startRun(test::localSeconds(2026, 5, 31, 0, 0, 0));
+  store({periodAt(test::localSeconds(2026, 5, 31, 12, 0, 0), 20.0, 990.0, 1.0)});
+  fill();
+  auto server = start();
+  EXPECT_EQ(get(server->port(), "/data.csv").body.find("2026-05-31"), std::string::npos);
+  EXPECT_EQ(get(server->port(), "/data.csv?from=2026-05-31&to=2026-05-31").body,
+            "time,Luft [°C],Druck [hPa],wind_speed\n2026-05-31T12:00:00+02:00,20.0,990.0,1.0\n");
+  EXPECT_EQ(get(server->port(), "/api/periods.json?from=2026-05-31T12:00:00&to=2026-06-01T11:59:30").body,
+            jsonArray({R"({"time":"2026-05-31T12:00:00+02:00","Luft [°C]":20.0,"Druck [hPa]":990.0,"wind_speed":1.0})",
+                       kRows[0]}));
+  const Answer bad = get(server->port(), "/data.csv?from=May");
+  EXPECT_EQ(bad.status, 400);
+  EXPECT_EQ(bad.body.substr(0, 24), R"({"error":"from: \"May\" )");
+  for (const char* route : {"/api/series", "/api/history", "/api/days", "/api/months", "/api/years", "/api/records"}) {
+    SCOPED_TRACE(route);
+    const Answer a = get(server->port(), route);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.header("content-type"), "application/json; charset=utf-8");
+    EXPECT_EQ(a.body.substr(0, 18), R"({"station":"home",)") << a.body;
+    EXPECT_EQ(get(server->port(), std::string(route) + "?series=x").status, 400);
+  }
+  server.reset();
+  history_ = std::make_unique<HistoryApi>("");
+  auto off = std::make_unique<HttpServer>(HttpSettings{}, data_, *history_, log_);
+  for (const char* route : {"/api/periods.json", "/data.csv", "/api/history", "/api/records"}) {
+    SCOPED_TRACE(route);
+    const Answer a = get(off->port(), route);
+    EXPECT_EQ(a.status, 404);
+    EXPECT_EQ(a.body, R"({"error":"the archive is off (--no-archive): no history"})");
+  }
+  EXPECT_EQ(get(off->port(), "/api/current.json").status, 200);
 }
 
 TEST_F(HttpServerTest, EntityTagsSpareUnchangedAnswers) {
@@ -585,7 +634,7 @@ TEST_F(HttpServerTest, AnAddressThatCannotBeTakenThrows) {
     settings.address = c.address;
     settings.port = c.port;
     try {
-      HttpServer second(settings, data_, log_);
+      HttpServer second(settings, data_, *history_, log_);
       ADD_FAILURE() << "no exception";
     } catch (const PlatformError& e) {
       EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message);
@@ -601,7 +650,7 @@ TEST_F(HttpServerTest, ListensOnIpv6) {
   settings.address = "::1";
   std::unique_ptr<HttpServer> server;
   try {
-    server = std::make_unique<HttpServer>(settings, data_, log_);
+    server = std::make_unique<HttpServer>(settings, data_, *history_, log_);
   } catch (const PlatformError& e) {
     GTEST_SKIP() << "no IPv6 loopback: " << e.what();
   }

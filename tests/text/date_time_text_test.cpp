@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,26 @@ TEST(DateTimeText, IsoTextAsPrintfWritesIt) {
       EXPECT_EQ(out, "x" + std::string(want));
       EXPECT_EQ(isoText(t, offset), want);
     }
+  }
+}
+
+// utcDateTime undoes secondsAsUtc, at the ends of days, months, leap days,
+// centuries and before 1970, checked against gmtime.
+TEST(DateTimeTextTest, UtcDateTimeIsTheInverse) {
+  for (std::int64_t s : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{86399}, std::int64_t{86400},
+                         std::int64_t{951782400} /* 2000-02-29 */, std::int64_t{4107542399} /* 2100-02-28T23:59:59 */,
+                         std::int64_t{1780307970}, std::int64_t{-2208988801}, std::int64_t{13574649600}}) {
+    const LocalDateTime t = utcDateTime(s);
+    EXPECT_EQ(secondsAsUtc(t), s) << s;
+    const std::time_t tt = static_cast<std::time_t>(s);
+    std::tm tm{};
+    ::gmtime_r(&tt, &tm);
+    EXPECT_EQ(t, (LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec})) << s;
+  }
+  // Every day of four centuries, one by one.
+  for (std::int64_t day = -146097; day < 146097 * 3; day += 1) {
+    const std::int64_t s = day * 86400 + 43200;
+    ASSERT_EQ(secondsAsUtc(utcDateTime(s)), s) << day;
   }
 }
 

@@ -3,12 +3,16 @@
 // the table shows, the reception count, then the consumers of periods.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "acquisition/dialog.h"
+#include "archive/archive_writer.h"
+#include "export/archive_export.h"
 #include "net/network.h"
 #include "recording/temp_dir.h"
 #include "support/fake_platform.h"
@@ -102,7 +106,8 @@ TEST_F(PeriodOutput, LineCarriesTheDateAndTimeOfOneReading) {
 }
 
 // The network gets the period as the data file has it, with the derived values
-// the table shows, also when nothing is recorded.
+// the table shows, also when nothing is recorded; the archive gets the numbers
+// of the data line, the web reads them back in the same row.
 TEST_F(PeriodOutput, TheNetworkGetsThePeriodAsWrittenWithTheTablesDerivedValues) {
   setenv("TZ", "UTC0", 1);
   tzset();
@@ -114,11 +119,18 @@ TEST_F(PeriodOutput, TheNetworkGetsThePeriodAsWrittenWithTheTablesDerivedValues)
     if (!recording) run.recording = {};
     const EventLog log;
     // A web server on a port of its own; what it would answer is read directly.
-    NetworkOutput network(NetworkSettings{.http = HttpSettings{.address = "127.0.0.1", .port = 0}, .mqtt = {}}, log);
-    network.runStarted({run.settings, run.channels, run.parameters});
+    NetworkSettings settings;
+    settings.http = HttpSettings{.address = "127.0.0.1", .port = 0};
+    settings.archivePath = "archive.sqlite";
+    NetworkOutput network(settings, log);
+    ArchiveWriter archive({}, log);
+    PeriodConsumers both;
+    both.add(network);
+    both.add(archive);
+    both.runStarted({run.settings, run.channels, run.parameters, std::int64_t{0}});
     run.periodCount = 1;
     run.counters.rejectedInPeriod = 1;
-    makePeriodOperations(platform, network).endOfPeriodOutput(run);
+    makePeriodOperations(platform, both).endOfPeriodOutput(run);
     const LiveData::Current current = network.data().current();
     ASSERT_TRUE(current.json);
     EXPECT_EQ(*current.json,
@@ -132,11 +144,13 @@ TEST_F(PeriodOutput, TheNetworkGetsThePeriodAsWrittenWithTheTablesDerivedValues)
               "\"vapour_pressure\":null,\"dew_point\":null,\"wind_direction\":\"SSW\","
               "\"wind_direction_degrees\":200.0,\"wind_direction_sector\":10},"
               "\"reception\":{\"value_sets\":10,\"rejected\":1,\"rejected_percent\":10,\"poor_reception_periods\":0}}");
-    const LiveData::Periods periods = network.data().periods();
-    ASSERT_EQ(periods.count, 1u);
-    EXPECT_EQ(periods[0].row.time, "1996-04-23T14:07:55+00:00");
-    EXPECT_EQ(periods[0].row.channels, (std::vector<std::string>{"15.0", "950.0", "80.0", "200.0"}));
-    EXPECT_EQ(periods[0].row.windSpeed, "3.5");
+    ASSERT_TRUE(archive.waitStored(std::chrono::seconds(10)));
+    Archive stored("archive.sqlite", Database::Access::ReadOnly);
+    std::ostringstream rows;
+    exportArchiveRange(stored, stored.findStation("station").value_or(0), 0, 1LL << 40, ExportFormat::Csv, rows);
+    // A run without a data file keeps no history: only the first run's period.
+    EXPECT_EQ(rows.str(), "time,Luft [°C],channel2,channel3,channel4,wind_speed\n"
+                          "1996-04-23T14:07:55+00:00,15.0,950.0,80.0,200.0,3.5\n");
   }
   unsetenv("TZ");
   tzset();

@@ -1,4 +1,4 @@
-#include "export/data_lines.h"
+#include "recording/data_lines.h"
 
 #include <gtest/gtest.h>
 

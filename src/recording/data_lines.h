@@ -1,5 +1,5 @@
 // Reading the lines of wx42's data file back: the fixed-width layout that
-// recording/data_file.cpp writes, split by position.
+// data_file.cpp beside it writes, split by position.
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // every digit, so such a field is wider than its picture and the later fields
 // move right; since every number has one decimal, it ends one character after
 // its point.
-#include "export/data_lines.h"
+#include "recording/data_lines.h"
 
 #include "text/date_time_text.h"
 

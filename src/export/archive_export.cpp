@@ -1,0 +1,116 @@
+#include "export/archive_export.h"
+
+#include <exception>
+#include <iostream>
+#include <limits>
+
+namespace wx {
+namespace {
+
+constexpr std::size_t kPage = 2000;
+
+}  // namespace
+
+std::vector<std::string> seriesColumns(const std::vector<SeriesInfo>& series) {
+  std::vector<std::string> names;
+  for (const SeriesInfo& s : series) {
+    std::string column = s.name.empty() ? "series" + std::to_string(s.id) : s.name;
+    if (!s.unit.empty()) column += " [" + s.unit + "]";
+    names.push_back(column);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t j = i + 1; j < names.size(); ++j) {
+      if (names[j] == names[i]) names[j] += " (" + series[j].type + ")";
+    }
+  }
+  return names;
+}
+
+ExportRow archiveExportRow(const PeriodRow& row) {
+  ExportRow r;
+  r.time = isoText(utcDateTime(row.instant + row.utcOffset), row.utcOffset);
+  for (std::size_t i = 0; i + 1 < row.values.size(); ++i) r.channels.push_back(tenthsText(row.values[i]));
+  r.windSpeed = row.values.empty() ? tenthsText(std::nullopt) : tenthsText(row.values.back());
+  return r;
+}
+
+std::size_t exportArchiveRange(Archive& archive, int station, std::int64_t from, std::int64_t to, ExportFormat format,
+                               std::ostream& out) {
+  // Channels first, then the wind speeds: the newest unit is "wind_speed",
+  // any other comes before it as a column of its own.
+  std::vector<SeriesInfo> series = seriesInRange(archive, station, from, to);
+  std::vector<SeriesInfo> winds;
+  std::erase_if(series, [&](const SeriesInfo& s) {
+    if (s.type != kWindSpeedType) return false;
+    winds.push_back(s);
+    return true;
+  });
+  std::vector<std::string> names = seriesColumns(series);
+  for (std::size_t i = 0; i + 1 < winds.size(); ++i) {
+    series.push_back(winds[i]);
+    names.push_back("wind_speed" + (winds[i].unit.empty() ? std::string() : " [" + winds[i].unit + "]"));
+  }
+  std::vector<std::int64_t> columns;
+  for (const SeriesInfo& s : series) columns.push_back(s.id);
+  columns.push_back(winds.empty() ? 0 : winds.back().id);
+
+  const bool json = format == ExportFormat::JsonLines;
+  const CsvStyle& style = format == ExportFormat::CsvExcel ? kExcelCsv : kPlainCsv;
+  if (format == ExportFormat::CsvExcel) out << kUtf8ByteOrderMark;
+  if (!json) out << csvHeader(names, style);
+  PeriodPages pages(archive, station, columns, from, to);
+  std::size_t rows = 0;
+  for (std::vector<PeriodRow> page = pages.next(kPage); !page.empty(); page = pages.next(kPage)) {
+    for (const PeriodRow& row : page) {
+      const ExportRow r = archiveExportRow(row);
+      out << (json ? jsonRow(r, names) : csvRow(r, style));
+    }
+    rows += page.size();
+  }
+  return rows;
+}
+
+int exportFromArchive(const std::string& archivePath, const std::string& station, const std::string& from,
+                      const std::string& to, ExportFormat format) {
+  const std::optional<std::int64_t> start =
+      from.empty() ? std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::min()) : rangeBound(from, Bound::From);
+  const std::optional<std::int64_t> end =
+      to.empty() ? std::optional<std::int64_t>(std::numeric_limits<std::int64_t>::max()) : rangeBound(to, Bound::To);
+  const char* const layouts = "YYYY-MM-DD, YYYY-MM, YYYY or YYYY-MM-DDTHH:MM:SS with Z, +HH:MM or nothing";
+  if (!start || !end) {
+    std::cerr << "wx42-export: " << (!start ? "--from \"" + from : "--to \"" + to) << "\" is not " << layouts
+              << "; try --help\n";
+    return 2;
+  }
+  try {
+    Archive archive(archivePath, Database::Access::ReadOnly);
+    std::string name = station;
+    if (name.empty()) {
+      const std::vector<std::string> known = archive.stations();
+      if (known.size() != 1) {
+        std::cerr << "wx42-export: " << archivePath << " holds " << known.size()
+                  << " stations: name one with --station; try --help\n";
+        return 2;
+      }
+      name = known.front();
+    }
+    const std::optional<int> id = archive.findStation(name);
+    if (!id) {
+      std::cerr << "wx42-export: " << archivePath << " has no station \"" << name << "\"\n";
+      return 1;
+    }
+    std::ios::sync_with_stdio(false);
+    exportArchiveRange(archive, *id, *start, *end, format, std::cout);
+  } catch (const std::exception& e) {
+    std::cerr << "wx42-export: " << e.what() << "\n";
+    return 1;
+  }
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "wx42-export: standard output: the rows could not be written\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace wx
