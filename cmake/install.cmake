@@ -58,4 +58,7 @@ if(WX_TESTS)
   # The install into a scratch directory, checked (ctest -L install).
   add_test(NAME install_check COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-install ${CMAKE_BINARY_DIR})
   set_tests_properties(install_check PROPERTIES LABELS install TIMEOUT 120)
+  # The installed unit's exposure as systemd-analyze rates it; 77 where it cannot.
+  add_test(NAME unit_security COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-unit-security ${CMAKE_BINARY_DIR})
+  set_tests_properties(unit_security PROPERTIES LABELS install SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
