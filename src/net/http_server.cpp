@@ -48,7 +48,6 @@ constexpr int kLogLinesPerMinute = 5;
 // is never held whole in memory and the thread stays free for other clients.
 constexpr std::size_t kStreamPiece = 16 * 1024;
 
-constexpr const char* kTextPlain = "text/plain; charset=utf-8";
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kCsv = "text/csv; charset=utf-8";
 constexpr const char* kHtml = "text/html; charset=utf-8";
