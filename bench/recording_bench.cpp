@@ -1,7 +1,9 @@
 // The end of a period: the value table on the screen and the line appended to
 // the data file, which is opened and closed for it; with the argument 1 also
 // the period for the web server, with 2 for the web server and MQTT (a broker
-// at WX_BENCH_MQTT=HOST:PORT, else one that is down).
+// at WX_BENCH_MQTT=HOST:PORT, else one that is down), with 3 the period handed
+// to the archive's writer (stored on its own thread) and no network: set
+// beside 0, the data line's time with the archive on and off.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "acquisition/dialog.h"
+#include "archive/archive_writer.h"
 #include "net/network.h"
 #include "wx42/wiring.h"
 #include "support/fake_platform.h"
@@ -64,8 +67,14 @@ void BM_EndOfPeriodOutput(benchmark::State& state) {
   }
   const wx::EventLog log;
   std::unique_ptr<wx::NetworkOutput> network;
+  std::unique_ptr<wx::ArchiveWriter> archive;
   wx::PeriodConsumers consumers;
-  if (state.range(0) >= 1) {
+  if (state.range(0) == 3) {
+    archive = std::make_unique<wx::ArchiveWriter>(
+        wx::ArchiveSettings{.path = dir + "/archive.sqlite", .station = "bench", .directory = dir}, log);
+    consumers.add(*archive);
+    consumers.runStarted({settings, channels, run.parameters});
+  } else if (state.range(0) >= 1) {
     network = std::make_unique<wx::NetworkOutput>(net, log);
     consumers.add(*network);
     consumers.runStarted({settings, channels, run.parameters});
@@ -85,8 +94,9 @@ void BM_EndOfPeriodOutput(benchmark::State& state) {
     run.periodCount += 1;
     ops.endOfPeriodOutput(run);
   }
+  archive.reset();
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_EndOfPeriodOutput)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_EndOfPeriodOutput)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 }  // namespace

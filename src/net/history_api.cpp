@@ -155,7 +155,13 @@ std::optional<HistoryApi::Answer> HistoryApi::answer(std::string_view path, cons
   const std::shared_ptr<Archive> a = archive(failure);
   if (!a) return failure;
   try {
-    const std::string station = args("station").value_or(run().station);
+    // Before the first run (at the set-up questions) the archive's only
+    // station is the one meant.
+    std::string station = args("station").value_or(run().station);
+    if (station.empty()) {
+      const std::vector<std::string> known = a->stations();
+      if (known.size() == 1) station = known.front();
+    }
     const std::optional<int> id = station.empty() ? std::nullopt : a->findStation(station);
     if (!id) return error(404, "the archive has no periods of station \"" + station + "\" yet");
     const std::vector<SeriesInfo> all = stationSeries(*a, *id);

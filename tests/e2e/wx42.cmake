@@ -19,6 +19,7 @@ if(TARGET wx42 AND TARGET stationsim)
     wx42_http_clients 120
     wx42_mqtt 150
     wx42_web 150
+    wx42_history 180
   )
   while(wx42_e2e_scenarios)
     list(POP_FRONT wx42_e2e_scenarios name limit)
@@ -27,4 +28,6 @@ if(TARGET wx42 AND TARGET stationsim)
               ${CMAKE_SOURCE_DIR}/station)
     set_tests_properties(e2e_${name} PROPERTIES LABELS e2e TIMEOUT ${limit} SKIP_RETURN_CODE 77)
   endwhile()
+  # The history's year view, as Chromium drew it, is kept for a look.
+  set_tests_properties(e2e_wx42_history PROPERTIES ENVIRONMENT E2E_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/e2e-artifacts)
 endif()

@@ -86,6 +86,15 @@ TEST_F(HistoryApiTest, DaysOfTheLastMonthRecordsAndSeries) {
       << a.body;
 }
 
+// At the set-up questions no run has started: the archive's only station is
+// answered, so the page shows the history while the recorder waits.
+TEST_F(HistoryApiTest, BeforeTheFirstRunTheOnlyStationIsMeant) {
+  api->startRun({});
+  HistoryApi::Answer a = ask("/api/years", {{"series", "1"}});
+  EXPECT_EQ(a.status, 200u) << a.body;
+  EXPECT_TRUE(has(a, R"("station":"home")")) << a.body;
+}
+
 TEST_F(HistoryApiTest, BadRequestsAreRefusedWithTheirReason) {
   struct Case {
     std::string path;
