@@ -177,9 +177,9 @@ while :; do
     next_broker=$((next_broker + broker_days))
   fi
   if ((day >= next_rotate)); then
-    mv "$wxlog" "$wxlog.$rotations"
-    rotations=$((rotations + 1))
     next_rotate=$((next_rotate + rotate_days))
+    # A log that was not reopened after the last move is not there to move.
+    [ -e "$wxlog" ] && mv "$wxlog" "$wxlog.$rotations" && rotations=$((rotations + 1))
     # Events come at least hourly (the summary): a few simulated hours on,
     # a log that follows its path is there again.
     sleep 3
