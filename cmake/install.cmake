@@ -21,14 +21,17 @@ install(FILES
           ${CMAKE_SOURCE_DIR}/station/lux.tab
         DESTINATION ${CMAKE_INSTALL_DATADIR}/wx42/station)
 
+# What a user reads first, and who may do what with the programs.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/dist/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # An example only: a rule in a udev directory would act on every machine the
 # package lands on, and its vendor and product are placeholders anyway.
 install(FILES ${CMAKE_SOURCE_DIR}/dist/99-wx42-receiver.rules DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/wx42.sysusers.conf RENAME wx42.conf DESTINATION ${WX_SYSUSERS_DIR})
 
-# The unit and the man pages name installed paths. They are configured when
-# installing, not when configuring, so that `cmake --install build --prefix DIR`
-# writes DIR into them.
+# The unit, the man pages and the example settings name installed paths. They
+# are configured when installing, not when configuring, so that
+# `cmake --install build --prefix DIR` writes DIR into them.
 install(CODE "
   set(WX_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
   set(WX_STAGING_DIR \"${CMAKE_BINARY_DIR}/install-configured\")
@@ -39,6 +42,7 @@ install(CODE "
   set(WX_MANDIR_IN \"${CMAKE_INSTALL_MANDIR}\")
   set(WX_UNITDIR_IN \"${WX_SYSTEMD_UNIT_DIR}\")
   set(WX_SYSUSERSDIR_IN \"${WX_SYSUSERS_DIR}\")
+  set(WX_SYSCONFDIR_IN \"${CMAKE_INSTALL_SYSCONFDIR}\")
 ")
 install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/install_configured.cmake)
 
@@ -52,13 +56,17 @@ mandir=${CMAKE_INSTALL_MANDIR}
 docdir=${CMAKE_INSTALL_DOCDIR}
 unitdir=${WX_SYSTEMD_UNIT_DIR}
 sysusersdir=${WX_SYSUSERS_DIR}
+sysconfdir=${CMAKE_INSTALL_FULL_SYSCONFDIR}
 ")
 
 if(WX_TESTS)
-  # The install into a scratch directory, checked (ctest -L install).
+  # The install into a scratch directory, and the .deb built, installed into a
+  # scratch root and removed again, checked (ctest -L install).
   add_test(NAME install_check COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-install ${CMAKE_BINARY_DIR})
-  set_tests_properties(install_check PROPERTIES LABELS install TIMEOUT 120)
+  add_test(NAME package_check COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-package ${CMAKE_BINARY_DIR})
   # The installed unit's exposure as systemd-analyze rates it; 77 where it cannot.
   add_test(NAME unit_security COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-unit-security ${CMAKE_BINARY_DIR})
-  set_tests_properties(unit_security PROPERTIES LABELS install SKIP_RETURN_CODE 77 TIMEOUT 120)
+  # One at a time: all install from this build directory.
+  set_tests_properties(install_check package_check unit_security PROPERTIES LABELS install TIMEOUT 300 RESOURCE_LOCK install)
+  set_tests_properties(unit_security PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -17,6 +17,18 @@ wx_installed_path(WX_DOCDIR "${WX_DOCDIR_IN}")
 wx_installed_path(WX_MANDIR "${WX_MANDIR_IN}")
 wx_installed_path(WX_UNITDIR "${WX_UNITDIR_IN}")
 wx_installed_path(WX_SYSUSERSDIR "${WX_SYSUSERSDIR_IN}")
+# The settings in /etc for a program in /usr, /etc/opt/... for one in /opt/...,
+# else beside the prefix's other directories (as GNUInstallDirs has it). Before
+# the man pages, which name it.
+if(IS_ABSOLUTE "${WX_SYSCONFDIR_IN}")
+  set(WX_SYSCONFDIR "${WX_SYSCONFDIR_IN}")
+elseif(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(WX_SYSCONFDIR "/${WX_SYSCONFDIR_IN}")
+elseif(CMAKE_INSTALL_PREFIX MATCHES "^/opt/")
+  set(WX_SYSCONFDIR "/${WX_SYSCONFDIR_IN}${CMAKE_INSTALL_PREFIX}")
+else()
+  wx_installed_path(WX_SYSCONFDIR "${WX_SYSCONFDIR_IN}")
+endif()
 
 # Each install gets its own staging copy: two installs with different prefixes
 # from one build must not see each other's files.
@@ -25,6 +37,9 @@ set(staging "${WX_STAGING_DIR}/${staging_key}")
 
 configure_file("${WX_SOURCE_DIR}/dist/wx42@.service.in" "${staging}/wx42@.service" @ONLY)
 file(INSTALL "${staging}/wx42@.service" DESTINATION "${WX_UNITDIR}")
+# The commented settings that a station's own settings start from.
+configure_file("${WX_SOURCE_DIR}/dist/example.conf" "${staging}/example.conf" @ONLY)
+file(INSTALL "${staging}/example.conf" DESTINATION "${WX_SYSCONFDIR}/wx42")
 
 foreach(page wx42 brismon stationsim wx42-export wx42-archive)
   configure_file("${WX_SOURCE_DIR}/man/${page}.1.in" "${staging}/${page}.1" @ONLY)

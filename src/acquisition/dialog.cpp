@@ -2,13 +2,19 @@
 // and column, with the station files read between the first three and the rest.
 #include "acquisition/dialog.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "acquisition/setup_questions.h"
+#include "app/program.h"  // PlatformError
 #include "config/calibration.h"
 #include "config/station.h"
 #include "display/geometry.h"
+#include "os/files.h"
+#include "recording/ram_drive.h"
 
 namespace wx {
 namespace {
@@ -49,13 +55,33 @@ void printLine(Console& console, std::string_view text) {
 std::string askPort(Platform& p) {
   std::string port;
   p.console.locate(4, 20);
-  ask(p.console, p.answers, "Dateneingang COMn: n=1,2,3    (1):", true, [&](const std::string& line) {
+  ask(p.console, p.answers, kPromptPort, true, [&](const std::string& line) {
     const auto answer = parseTextAnswer(line);
     if (!answer || !(answer->empty() || *answer == "1" || *answer == "2" || *answer == "3")) return false;
     port = withDefault(*answer, "1");
     return true;
   });
   return port;
+}
+
+// A station file that is not there at all: most likely wx42 was started
+// outside a station directory, and the message says what one is. files: those
+// read, each named first in the message of its own failure.
+template <typename Read>
+auto readStationFiles(std::initializer_list<std::string_view> files, Read read) {
+  try {
+    return read();
+  } catch (const PlatformError& e) {
+    const std::string message = e.what();
+    for (std::string_view file : files) {
+      if (message.rfind(std::string(file) + ":", 0) != 0 || pathExists(std::string(file))) continue;
+      throw PlatformError(message + " in " + currentDirectory() +
+                          "; wx42 runs in a station directory, which holds the configuration (*.cfg) and the tables "
+                          "kty.tab, baro.tab, hyg.tab and lux.tab, such as a copy of the example station/ "
+                          "(installed in share/wx42/station); see --station-dir");
+    }
+    throw;
+  }
 }
 
 // Year, month, day and hour of the start: 12-31-2005 at 23:59:59 -> 05123123.dat.
@@ -110,20 +136,21 @@ void runSetupDialog(Platform& p, RunRecord& run) {
   printLine(console, "          Standard-Werte in Klammern   /   Version Datum:" + s.versionDate);
   console.setColour(kWhite);
 
-  s.testRun = askAt(p, 3, 20, "Testlauf mit generierten Daten(n):", true) == "j";
+  s.testRun = askAt(p, 3, 20, kPromptTestRun, true) == "j";
   if (s.testRun) {
     s.configFileName = "t.cfg";
   } else {
     s.portNumber = askPort(p);
     // The ending is added to whatever was typed, so "abc.cfg" reads abc.cfg.cfg.
-    s.configFileName = askAt(p, 5, 20, "Konfigurationsdatei *.cfg   (*=1):", true) + ".cfg";
+    s.configFileName = askAt(p, 5, 20, kPromptConfig, true) + ".cfg";
     if (s.configFileName == ".cfg") s.configFileName = "1.cfg";
   }
 
-  StationConfiguration config = readStationConfiguration(s.configFileName);
+  StationConfiguration config =
+      readStationFiles({s.configFileName}, [&] { return readStationConfiguration(s.configFileName); });
   run.channels = std::move(config.channels);
   run.parameters = config.parameters;
-  run.tables = readCalibrationTables();
+  run.tables = readStationFiles({"kty.tab", "baro.tab", "hyg.tab", "lux.tab"}, [] { return readCalibrationTables(); });
   fillDirectionNames(s);
   setFixedValues(s);
   signalTone(p.tones, p.random);
@@ -135,15 +162,15 @@ void runSetupDialog(Platform& p, RunRecord& run) {
   printLine(console, "  BRISOL Konfiguration eingelesen  ");
 
   console.setColour(kWhite, kBlack);
-  const float minutes = askNumberAt(p, 8, 2, "Mittelzeit in Minuten    (4 Minuten)  :");
+  const float minutes = askNumberAt(p, 8, 2, kPromptMinutes);
   s.averagingCount = minutes == 0 ? 480 : minutes * 120;
   // The main cycle runs its start-up value set with a count of 1 and then
   // restores this one.
   run.savedAveragingCount = s.averagingCount;
 
-  s.showBalance = withDefault(askAt(p, 9, 2, "Bilanz darstellen?           j/n (j)  :"), "j") == "j";
+  s.showBalance = withDefault(askAt(p, 9, 2, kPromptBalance), "j") == "j";
 
-  s.measureWindSpeed = withDefault(askAt(p, 10, 2, "Windgeschwindigkeit messen?  j/n (j)  :"), "j") == "j";
+  s.measureWindSpeed = withDefault(askAt(p, 10, 2, kPromptWindSpeed), "j") == "j";
   if (s.measureWindSpeed) {
     console.setColour(kYellow, kBlue);
     console.locate(11, 53);
@@ -154,7 +181,7 @@ void runSetupDialog(Platform& p, RunRecord& run) {
     printLine(console, "2=Thies-Anemometer  m/s   ");
     console.locate(10, 53);
     console.setColour(kBlinkingYellow, kBlue);
-    s.anemometerType = askNumber(console, p.answers, "Anemometer 0,1,2 (0)    :", false);
+    s.anemometerType = askNumber(console, p.answers, kPromptAnemometer, false);
     console.setColour(kYellow, kBlue);
     // An unknown type writes no label: the blinking prompt and the answer stay.
     const char* label = nullptr;
@@ -169,26 +196,44 @@ void runSetupDialog(Platform& p, RunRecord& run) {
 
   console.locate(11, 2);
   console.setColour(kWhite, kBlack);
-  s.measureWindDirection = withDefault(askText(console, p.answers, "Windrichtung        messen?  j/n (j)  :", false),
+  s.measureWindDirection = withDefault(askText(console, p.answers, kPromptWindDirection, false),
                                        "j") == "j";
 
   // A height of exactly 0 cannot be entered: 0 is the empty answer.
-  const float height = askNumberAt(p, 12, 2, "H\x94he \x81" "ber NN zur Druckreduktion (460m):");
+  const float height = askNumberAt(p, 12, 2, kPromptHeight);
   s.stationHeight = height == 0 ? 460 : height;
 
   console.setColour(kYellow);
-  const std::string dataAnswer = askAt(p, 13, 2, "Datei Speicherung (JJMMTTSS.dat)n=nein:");
+  const std::string dataAnswer = askAt(p, 13, 2, kPromptDataFile);
   const std::string time = p.clock.timeOfDay();
   const std::string date = p.clock.date();
   s.dataFileName = dataAnswer.empty() ? dataFileNameFor(date, time) : dataAnswer;
 
   console.locate(15, 2);
   printLine(console, "Ramdrive-Zwischenspeicherung j/n    ");
-  s.useRamDrive = withDefault(askAt(p, 16, 2, "bei N Sicherheitsspeicherung     (j)  :"), "j") == "j";
+  s.useRamDrive = withDefault(askAt(p, 16, 2, kPromptRamDrive), "j") == "j";
+  // How soon a line is safe on the disk, beside the answer: with the RAM drive
+  // a power cut loses what waited for the next copy.
+  if (recordingOn(s)) {
+    std::string when = "jede Zeile sofort auf Platte";
+    if (s.useRamDrive) {
+      std::string interval = copyIntervalText(s.averagingCount);
+      for (char& c : interval) c = c == '.' ? ',' : c;
+      when = "auf Platte alle " + std::to_string(static_cast<int>(kSafetyCopyInterval)) + " Perioden" +
+             (interval.empty() ? "" : " (" + interval + ")");
+    }
+    // Behind the answer, within the row.
+    const std::size_t answerEnd = console.rowText(16).find_last_not_of(' ') + 1;
+    const std::size_t column = std::max<std::size_t>(44, answerEnd + 2);
+    if (column <= Console::kColumns) {
+      console.locate(16, static_cast<float>(column));
+      console.print(when.substr(0, Console::kColumns + 1 - column));
+    }
+  }
 
   console.locate(17, 2);
   console.setColour(kWhite);
-  s.cableLink = askText(console, p.answers, "Telemetrie (t) oder Kabel (k)    (t)  :", false) == "k";
+  s.cableLink = askText(console, p.answers, kPromptLink, false) == "k";
   const float tolerance = s.cableLink ? 100 : 20;
   run.tolerance.current = tolerance;
   run.tolerance.restoreValue = tolerance;

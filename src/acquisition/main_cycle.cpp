@@ -38,9 +38,14 @@ void startRunRecording(RunRecord& run, const RunServices& services, bool afterRe
   }
   run.recording.noticeChanged = !notices.empty();
   const RunFiles* f = run.recording.files.get();
+  const bool ramDrive = f && !f->ramName.empty();
+  const std::string interval = copyIntervalText(s.averagingCount);
   services.log.write(std::string("run started: ") + (s.testRun ? "test run, " : "") + "periods of " +
                      number(s.averagingCount / 120.0f) + " minutes, data file " + (f ? f->dataName : "none") +
-                     ", RAM-drive file " + (f && !f->ramName.empty() ? f->ramName : "none"));
+                     ", RAM-drive file " + (ramDrive ? f->ramName : "none") +
+                     (ramDrive && !interval.empty() ? " (copied to the data file every " +
+                                                         number(kSafetyCopyInterval) + " periods, " + interval + ")"
+                                                   : ""));
 }
 
 void receptionTest(RunRecord& run, Platform& p, const RunServices& services) {

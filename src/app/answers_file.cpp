@@ -3,36 +3,34 @@
 // later answer out of step.
 #include "app/answers_file.h"
 
+#include <optional>
 #include <utility>
 
 #include "base/errors.h"
 #include "os/files.h"
-#include "screen/cp437.h"
 #include "text/item_reader.h"
 
 namespace wx {
-namespace {
-
-// A prompt as a message names the question: its code page 437 text in UTF-8,
-// without the blanks around it.
-std::string questionText(std::string_view prompt) {
-  while (!prompt.empty() && prompt.front() == ' ') prompt.remove_prefix(1);
-  while (!prompt.empty() && prompt.back() == ' ') prompt.remove_suffix(1);
-  return "\"" + cp437ToUtf8(prompt) + "\"";
+AnswersFile AnswersFile::open(const std::string& path, std::span<const SetupQuestion> questions) {
+  return AnswersFile(path, splitLines(readStationFile(path, Links::Follow)), questions);
 }
 
-}  // namespace
-
-AnswersFile AnswersFile::open(const std::string& path) {
-  return AnswersFile(path, splitLines(readStationFile(path, Links::Follow)));
-}
-
-AnswersFile::AnswersFile(std::string name, std::vector<std::string> lines)
-    : name_(std::move(name)), lines_(std::move(lines)) {}
+AnswersFile::AnswersFile(std::string name, std::vector<std::string> lines, std::span<const SetupQuestion> questions)
+    : name_(std::move(name)), lines_(std::move(lines)), questions_(questions) {}
 
 std::string AnswersFile::read(Console& console, std::string_view question) {
   if (!more()) throw PlatformError(name_ + ": ends before the question " + questionText(question));
-  return typeLine(console, lines_[next_++]);
+  const std::string& line = lines_[next_++];
+  const SetupQuestion* asked = questionAsked(questions_, question);
+  if (!asked || !asked->yesNo) return typeLine(console, line);
+  const std::optional<std::string> answer = yesNoAnswer(trimBlanks(line));
+  if (!answer) {
+    typeLine(console, line);  // the screen shows what was refused
+    throw PlatformError(name_ + ": line " + std::to_string(next_) + ": " + questionText(question) + " refused " +
+                        quotedItem(line) + ": a yes/no question takes " + std::string(kYesNoAllowed) +
+                        " or an empty line");
+  }
+  return typeLine(console, *answer);
 }
 
 void AnswersFile::refused(std::string_view question) {

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/setup_questions.h"
 #include "screen/line_input.h"
 
 namespace wx {
@@ -17,12 +19,15 @@ class AnswersFile final : public Answers {
   // Reads the whole file as the station's files are read (1 MB at most; a FIFO
   // without a writer does not hold up the start). Throws PlatformError
   // "<path>: <reason>".
-  static AnswersFile open(const std::string& path);
-  // name: how messages call the file; lines without their line ends.
-  AnswersFile(std::string name, std::vector<std::string> lines);
+  static AnswersFile open(const std::string& path, std::span<const SetupQuestion> questions = {});
+  // name: how messages call the file; lines without their line ends;
+  // questions: which of the prompts are yes/no questions.
+  AnswersFile(std::string name, std::vector<std::string> lines, std::span<const SetupQuestion> questions = {});
 
   // The next line, echoed as if typed. Throws PlatformError
-  // "<name>: ends before the question "<question>"" when none is left.
+  // "<name>: ends before the question "<question>"" when none is left. A
+  // yes/no question takes only what yesNoAnswer knows, echoed as j or n: a
+  // slip such as "y" read as no would shift every later answer by one line.
   std::string read(Console& console, std::string_view question) override;
   // Throws PlatformError "<name>: line N: "<question>" refused "<line>"".
   void refused(std::string_view question) override;
@@ -32,6 +37,7 @@ class AnswersFile final : public Answers {
  private:
   std::string name_;
   std::vector<std::string> lines_;
+  std::span<const SetupQuestion> questions_;
   std::size_t next_ = 0;  // index of the next line to read; its number is next_ + 1
 };
 

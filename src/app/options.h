@@ -1,6 +1,6 @@
 // Platform options of the programs: where the devices are and how the screen is
 // shown. The station's own answers come from the dialog, not from here: at most
-// the name of a file to read them from.
+// the name of a file to read them from (answers, or settings with options too).
 #pragma once
 
 #include <array>
@@ -18,6 +18,8 @@ struct PlatformOptions {
   std::string ramDriveBase = "/dev/shm";
   std::string logPath;       // the event log; empty: standard error when headless, else none
   std::string answersPath;   // the dialog's answers, one line each; empty: typed
+  std::string settingsPath;  // key = value: the dialog's answers and options; empty: none
+  std::string stationDir;    // entered before anything is read; empty: the current directory
   std::optional<std::uint32_t> seed;
   int scale = 0;             // window scale; 0: the largest up to 2 that fits the screen
   float testRate = 0;        // value sets a second in a test run; 0: unpaced

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "os/local_time.h"
 #include "text/date_time_text.h"
@@ -22,6 +23,9 @@ struct OptionRule {
   const char* valueName;  // nullptr: a flag
   const char* help;
   Apply apply;
+  // Also a key of the settings file: every option but those about the
+  // command line itself.
+  bool setting = true;
 };
 
 [[noreturn]] void badValue(const std::string& option, const std::string& value, const char* expected) {
@@ -135,8 +139,16 @@ const OptionRule kOptions[] = {
      [](PlatformOptions& o, const std::string& option, const std::string& v) { o.ramDriveBase = path(option, v); }},
     {"--log", true, "FILE", "append one line per event to FILE (default: standard error with --display headless)",
      [](PlatformOptions& o, const std::string& option, const std::string& v) { o.logPath = path(option, v); }},
-    {"--answers", true, "FILE", "answer the set-up questions from FILE, one line each (no one need be at the keyboard)",
-     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.answersPath = path(option, v); }},
+    {"--settings", true, "FILE",
+     "answer the set-up questions and set options from FILE, key = value lines (no one need be at the keyboard)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.settingsPath = path(option, v); },
+     false},
+    {"--answers", true, "FILE", "answer the set-up questions from FILE, one line each, in the dialog's order",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.answersPath = path(option, v); },
+     false},
+    {"--station-dir", true, "DIR",
+     "run in the station directory DIR: its configuration, tables and data files (default: the current directory)",
+     [](PlatformOptions& o, const std::string& option, const std::string& v) { o.stationDir = path(option, v); }},
     {"--seed", true, "N", "seed of the random numbers, 0 to 4294967295 (default: from the system)",
      [](PlatformOptions& o, const std::string& option, const std::string& v) {
        o.seed = static_cast<std::uint32_t>(wholeNumber(option, v, 0, std::numeric_limits<std::uint32_t>::max(),
@@ -176,16 +188,30 @@ const OptionRule kOptions[] = {
        if (v.empty() || v.size() > 100) badValue(option, v, "a name of 1 to 100 characters");
        o.station = v;
      }},
-    {"--help", false, nullptr, "show this help and end", nullptr},
-    {"--version", false, nullptr, "show the version and end", nullptr},
+    {"--help", false, nullptr, "show this help and end (also -h)", nullptr, false},
+    {"--version", false, nullptr, "show the version and end", nullptr, false},
 };
+
+// The settings file's name for an option: "ramdrive_dir" for --ramdrive-dir.
+std::string settingKey(const OptionRule& rule) {
+  std::string key = rule.name + 2;
+  for (char& c : key) {
+    if (c == '-') c = '_';
+  }
+  return key;
+}
 
 }  // namespace
 
-CommandLine parseOptions(const std::vector<std::string>& args, const ProgramInfo& info) {
+CommandLine parseOptions(const std::vector<std::string>& args, const ProgramInfo& info, const PlatformOptions& base) {
   CommandLine result;
+  result.options = base;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (arg == "-h") {
+      result.action = CommandLine::Action::help;
+      return result;
+    }
     if (arg.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + arg + "'");
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
@@ -215,6 +241,49 @@ CommandLine parseOptions(const std::vector<std::string>& args, const ProgramInfo
     rule->apply(result.options, name, value);
   }
   return result;
+}
+
+std::vector<std::string> settingKeys(const ProgramInfo& info) {
+  std::vector<std::string> keys;
+  for (const OptionRule& rule : kOptions) {
+    if (rule.setting && (!rule.runOnly || info.runOptions)) keys.push_back(settingKey(rule));
+  }
+  return keys;
+}
+
+bool applySetting(PlatformOptions& options, const std::string& key, const std::string& value, const ProgramInfo& info) {
+  for (const OptionRule& rule : kOptions) {
+    if (!rule.setting || (rule.runOnly && !info.runOptions) || settingKey(rule) != key) continue;
+    if (value.empty()) return true;  // the option's default
+    try {
+      if (rule.valueName) {
+        rule.apply(options, key, value);
+        return true;
+      }
+      const std::optional<std::string> yes = yesNoAnswer(value);
+      if (!yes) throw UsageError("option '" + key + "': '" + value + "' is not " + std::string(kYesNoAllowed));
+      if (*yes == "j") rule.apply(options, key, "");
+    } catch (const UsageError& e) {
+      // "option 'http': '80x' is not a port": the key is named as it is written.
+      std::string message = e.what();
+      const std::string named = "option '" + key + "'";
+      if (message.rfind(named, 0) == 0) message = key + message.substr(named.size());
+      throw UsageError(message);
+    }
+    return true;
+  }
+  return false;
+}
+
+void checkCombination(const PlatformOptions& o) {
+  if (!o.answersPath.empty() && !o.settingsPath.empty()) {
+    throw UsageError("options '--answers' and '--settings' both answer the set-up questions; give one");
+  }
+  if (o.mqttHost.empty()) {
+    // They would do nothing, and a user would believe the station announced.
+    if (o.mqttDiscovery) throw UsageError("option '--mqtt-discovery' needs --mqtt HOST");
+    if (!o.mqttTopic.empty()) throw UsageError("option '--mqtt-topic' needs --mqtt HOST");
+  }
 }
 
 std::string usageText(const ProgramInfo& info) {

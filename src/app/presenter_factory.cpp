@@ -20,8 +20,10 @@ bool displayAvailable() {
   return false;
 }
 
+std::string withoutWindow() { return isatty(0) && isatty(1) ? "terminal" : "headless"; }
+
 std::unique_ptr<Presenter> choosePresenter(const PlatformOptions& options, const Console& console,
-                                           const std::string& title) {
+                                           const std::string& title, std::string* notice) {
   std::string display = options.display;
   if (display.empty()) {
     if (displayAvailable()) {
@@ -31,7 +33,14 @@ std::unique_ptr<Presenter> choosePresenter(const PlatformOptions& options, const
         // A display that cannot be reached leaves the terminal or nothing.
       }
     }
-    display = isatty(0) && isatty(1) ? "terminal" : "headless";
+    display = withoutWindow();
+  } else if (display == "window" && !displayAvailable()) {
+    display = withoutWindow();
+    if (notice) {
+      const std::string instead = display == "terminal" ? "the screen in the terminal" : "nothing (headless)";
+      *notice = "--display window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); showing " + instead +
+                " instead";
+    }
   }
   if (display == "window") return std::make_unique<WindowPresenter>(console, title, options.scale);
   if (display == "terminal") return std::make_unique<TerminalPresenter>(console);
@@ -42,9 +51,9 @@ std::unique_ptr<Presenter> choosePresenter(const PlatformOptions& options, const
 }  // namespace
 
 std::unique_ptr<Presenter> makePresenter(const PlatformOptions& options, const Console& console,
-                                         const std::string& title) {
-  std::unique_ptr<Presenter> presenter = choosePresenter(options, console, title);
-  presenter->setAnswersFromFile(!options.answersPath.empty());
+                                         const std::string& title, std::string* notice) {
+  std::unique_ptr<Presenter> presenter = choosePresenter(options, console, title, notice);
+  presenter->setAnswersFromFile(!options.answersPath.empty() || !options.settingsPath.empty());
   return presenter;
 }
 

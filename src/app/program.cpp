@@ -21,8 +21,10 @@
 #include "app/answers_file.h"
 #include "app/options_parse.h"
 #include "app/presenter_factory.h"
+#include "app/settings_file.h"
 #include "base/errors.h"
 #include "os/event_log.h"
+#include "os/files.h"
 #include "os/sdl_tones.h"
 #include "os/signals.h"
 #include "present/headless_presenter.h"
@@ -68,6 +70,7 @@ std::uint32_t systemSeed() {
 struct Outcome {
   int status = 0;
   std::string message;  // printed as "<name>: <message>"
+  std::vector<std::string> notes;  // printed before it, "<name>: <note>" each
 
   // A failure while ending counts unless the program is failing already.
   void failure(const std::string& what, int code = 1) {
@@ -146,13 +149,6 @@ std::string joined(const std::vector<std::string>& args) {
   return text.empty() ? "none" : text;
 }
 
-std::string currentDirectory() {
-  char* dir = ::get_current_dir_name();
-  std::string text = dir ? dir : "?";
-  std::free(dir);
-  return text;
-}
-
 void runEndSteps(Frame& frame) {
   if (!frame.snapshots) return;  // the body never started
   if (std::exchange(frame.finishDue, false)) endStep(frame.outcome, [&] { frame.body.finish(); });
@@ -160,7 +156,7 @@ void runEndSteps(Frame& frame) {
 }
 
 Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::vector<std::string>& args,
-            ProgramBody& body) {
+            const SettingsFile* settings, ProgramBody& body) {
   const std::string& name = info.name;
   Outcome outcome;
   Frame frame{name, outcome, body};
@@ -171,10 +167,18 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
   // the start at once with its reason.
   std::optional<AnswersFile> answersFile;
   std::unique_ptr<Presenter> presenter;
+  std::string presenterNotice;
   try {
-    if (!options.answersPath.empty()) answersFile = AnswersFile::open(options.answersPath);
+    if (!options.stationDir.empty()) {
+      try {
+        enterDirectory(options.stationDir);
+      } catch (const PlatformError& e) {
+        throw PlatformError(std::string("station directory ") + e.what());
+      }
+    }
+    if (!options.answersPath.empty()) answersFile = AnswersFile::open(options.answersPath, info.questions);
     setDisplayLostHandler([]() noexcept { endProgramNow(1, "lost the connection to the display"); });
-    presenter = makePresenter(options, console, name);
+    presenter = makePresenter(options, console, name, &presenterNotice);
   } catch (const Interrupted&) {
     return outcome;  // a FIFO's writer kept silent until Ctrl-C
   } catch (const std::exception& e) {
@@ -203,6 +207,7 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
   frame.log = &log;
   log.write("start: " + name + " " + WX_VERSION + ", options: " + joined(args) +
             ", station directory: " + currentDirectory());
+  if (!presenterNotice.empty()) log.write(presenterNotice);
   std::unique_ptr<Tones> tones = makeTones(presenter.get(), audible);
   std::optional<std::chrono::system_clock::time_point> clockStart;
   if (options.clockStart) clockStart = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(*options.clockStart));
@@ -210,7 +215,11 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
   SeededRandom random(options.seed.value_or(0));
   LazySerialPort serial(options, *presenter);
   TypedAnswers typed(*presenter);
-  Answers& answers = answersFile ? static_cast<Answers&>(*answersFile) : typed;
+  std::optional<SettingsAnswers> settingsAnswers;
+  if (settings) settingsAnswers.emplace(*settings, info.questions);
+  Answers& answers = settingsAnswers ? static_cast<Answers&>(*settingsAnswers)
+                     : answersFile   ? static_cast<Answers&>(*answersFile)
+                                     : typed;
   Platform platform{console, *presenter, *tones, clock, random, serial, answers};
   Snapshots snapshots(console, options);
   ProgramContext ctx{.platform = platform, .presenter = *presenter, .options = options, .log = log,
@@ -226,9 +235,15 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
     reason = end.status == 0 ? "stop key" : "given up";
   } catch (const Interrupted&) {
     reason = signalName(stopSignal());
-  } catch (const EndOfInput&) {
-    outcome.message = "Eingabe beendet";
+  } catch (const EndOfInput& e) {
     reason = "end of input";
+    if (e.question.empty()) {
+      outcome.message = "end of input";
+    } else {
+      // Nothing was set up: for a script or a service manager, a failure.
+      outcome.status = 1;
+      outcome.message = "end of input before the question " + e.question + " was answered";
+    }
   } catch (const std::exception& e) {
     outcome.failure(e.what());
     reason = "failure";
@@ -239,6 +254,15 @@ Outcome run(const PlatformOptions& options, const ProgramInfo& info, const std::
   runEndSteps(frame);
   logEnd(frame, reason);
   presenter->shutdown();
+  // Where the log is standard error, they stand there already.
+  if (!log.toStandardErrorStream()) {
+    if (!presenterNotice.empty()) outcome.notes.push_back(presenterNotice);
+    try {
+      for (std::string& note : body.closingNotes()) outcome.notes.push_back(std::move(note));
+    } catch (...) {
+      // A courtesy, as the log's summary is.
+    }
+  }
   return outcome;
 }
 
@@ -272,8 +296,21 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody& body
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   CommandLine commandLine;
+  std::optional<SettingsFile> settings;
   try {
     commandLine = parseOptions(args, info);
+    if (commandLine.action == CommandLine::Action::run) {
+      if (!commandLine.options.settingsPath.empty()) {
+        settings = readSettingsFile(commandLine.options.settingsPath, info);
+        // The command line's options win over the file's.
+        commandLine = parseOptions(args, info, settings->options);
+      }
+      checkCombination(commandLine.options);
+    }
+  } catch (const SettingsError& e) {
+    // The file is named; no new start mends it.
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+    return 2;
   } catch (const UsageError& e) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n", name, e.what(), name);
     return 2;
@@ -293,11 +330,12 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody& body
 
   Outcome outcome;
   try {
-    outcome = run(options, info, args, body);
+    outcome = run(options, info, args, settings ? &*settings : nullptr, body);
   } catch (const std::exception& e) {
     outcome.failure(e.what());
   }
-  // The presenter has given the terminal back by now, so the line stays visible.
+  // The presenter has given the terminal back by now, so the lines stay visible.
+  for (const std::string& note : outcome.notes) std::fprintf(stderr, "%s: %s\n", name, note.c_str());
   if (!outcome.message.empty()) std::fprintf(stderr, "%s: %s\n", name, outcome.message.c_str());
   return outcome.status;
 }

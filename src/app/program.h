@@ -3,10 +3,13 @@
 // a failure, the snapshot written).
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/platform.h"
+#include "app/setup_questions.h"
 #include "base/errors.h"  // the ways a program ends
 #include "os/event_log.h"
 #include "present/presenter.h"
@@ -18,6 +21,8 @@ struct ProgramInfo {
   std::string name;     // "wx42"
   std::string summary;  // one line for --help
   bool runOptions = true;  // --answers, --ramdrive, --seed, --test-rate, --com2/3 (wx42 only)
+  // The set-up questions that files may answer, and how strictly.
+  std::span<const SetupQuestion> questions = {};
 };
 
 // The --snapshot file: written after every period and at the end.
@@ -56,14 +61,21 @@ class ProgramBody {
   // What the log's last line adds after how the program ended (the lines kept
   // in the data file); asked after finish.
   virtual std::string endSummary() const { return {}; }
+  // What went wrong beside the program's own work and was only logged (a web
+  // server that could not start, a broker never reached), one line each:
+  // written to standard error once the screen has closed, so that it is seen
+  // where no log is read. Asked after finish.
+  virtual std::vector<std::string> closingNotes() const { return {}; }
 };
 
 // Parses argv (--help and --version answer and return 0), sets everything up,
 // runs the body, and maps how it ended to an exit status: 0 for a normal end, a
 // stop signal (Ctrl-C, SIGTERM and the others in signals.h), a closed window or
-// the end of scripted input; ProgramEnd's status; 1 for a PlatformError; 2 for
-// bad options. A PlatformError, and a ProgramEnd with a message, leave one line
-// "<name>: <message>" on standard error.
+// the end of scripted input after the set-up questions; ProgramEnd's status; 1
+// for a PlatformError and input that ends in the set-up questions; 2 for bad
+// options or a settings file (--settings) that cannot be used. A PlatformError,
+// and a ProgramEnd with a message, leave one line "<name>: <message>" on
+// standard error. --station-dir is entered before anything else is read.
 int runProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody& body);
 
 // Ends the process at once, from wherever it is: what is left of the running

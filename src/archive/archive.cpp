@@ -141,6 +141,9 @@ Archive::Archive(const std::string& path, Database::Access access, bool verify) 
   // A writer that finds the file locked waits a little; the recording does
   // not wait for it, the archive's own thread does.
   db_.execute("PRAGMA busy_timeout = 2000");
+  // Periods go in by time, so the pages in use are few; a small page cache
+  // keeps a recorder of years at the memory it has after its first hours.
+  db_.execute("PRAGMA cache_size = -512");
   const std::int64_t application = db_.queryInteger("PRAGMA application_id").value_or(0);
   const std::int64_t version = db_.queryInteger("PRAGMA user_version").value_or(0);
   const std::int64_t tables = db_.queryInteger("SELECT count(*) FROM sqlite_schema").value_or(0);

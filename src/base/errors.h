@@ -27,6 +27,10 @@ struct ProgramEnd {
 struct Interrupted {};
 
 // Scripted input (headless presenter) has run out while a line or key was awaited.
-struct EndOfInput {};
+struct EndOfInput {
+  // The question left unanswered (UTF-8, as a message names it); empty when
+  // input ended outside the set-up questions, a normal way to end.
+  std::string question;
+};
 
 }  // namespace wx

@@ -44,24 +44,27 @@ struct ChannelKind {
   MeanRule mean;
   ChartRule chart;
   bool skipsPlausibilityTest;  // a wind direction may jump freely from one value set to the next
+  // What a home-automation system calls such a sensor (Home Assistant's
+  // device class, in MQTT discovery); null: no class fits.
+  const char* deviceClass;
 };
 
 inline constexpr ChannelKind kChannelKinds[] = {
-    // letter, conversion,       table,                         code,  mean,                 chart,                    skips test
-    {'t', Conversion::Temperature,   &CalibrationTables::ktyTable,  true,  MeanRule::Plain,       ChartRule::Temperature,   false},
-    {'d', Conversion::Pressure,      &CalibrationTables::baroTable, true,  MeanRule::Compensated, ChartRule::Pressure,      false},
-    {'f', Conversion::Humidity,      &CalibrationTables::hygTable,  true,  MeanRule::Plain,       ChartRule::Percentage,    false},
-    {'w', Conversion::WindDirection, nullptr,                       true,  MeanRule::WindVector,  ChartRule::WindDirection, true},
-    {'u', Conversion::Voltage,       nullptr,                       false, MeanRule::Plain,       ChartRule::None,          false},
-    {'h', Conversion::Light,         &CalibrationTables::luxTable,  false, MeanRule::Plain,       ChartRule::Percentage,    false},
-    {'*', Conversion::InvertedByte,  nullptr,                       false, MeanRule::Plain,       ChartRule::Percentage,    false},
-    {'0', Conversion::None,          nullptr,                       false, MeanRule::Plain,       ChartRule::None,          false},
+    // letter, conversion,       table,                         code,  mean,                 chart,                    skips test, device class
+    {'t', Conversion::Temperature,   &CalibrationTables::ktyTable,  true,  MeanRule::Plain,       ChartRule::Temperature,   false, "temperature"},
+    {'d', Conversion::Pressure,      &CalibrationTables::baroTable, true,  MeanRule::Compensated, ChartRule::Pressure,      false, "atmospheric_pressure"},
+    {'f', Conversion::Humidity,      &CalibrationTables::hygTable,  true,  MeanRule::Plain,       ChartRule::Percentage,    false, "humidity"},
+    {'w', Conversion::WindDirection, nullptr,                       true,  MeanRule::WindVector,  ChartRule::WindDirection, true,  "wind_direction"},
+    {'u', Conversion::Voltage,       nullptr,                       false, MeanRule::Plain,       ChartRule::None,          false, "voltage"},
+    {'h', Conversion::Light,         &CalibrationTables::luxTable,  false, MeanRule::Plain,       ChartRule::Percentage,    false, "illuminance"},
+    {'*', Conversion::InvertedByte,  nullptr,                       false, MeanRule::Plain,       ChartRule::Percentage,    false, nullptr},
+    {'0', Conversion::None,          nullptr,                       false, MeanRule::Plain,       ChartRule::None,          false, nullptr},
 };
 
 // Any other letter (they are not case-folded), and an empty line: no
-// conversion, a plain mean, no chart.
+// conversion, a plain mean, no chart, no device class.
 inline constexpr ChannelKind kUnknownChannelKind = {0, Conversion::None, nullptr, false, MeanRule::Plain,
-                                                    ChartRule::None, false};
+                                                    ChartRule::None, false, nullptr};
 
 // What a new row must keep to: a letter of its own (0 is an empty line's), and
 // a table exactly for the conversions that look one up.

@@ -54,13 +54,16 @@ std::size_t exportArchiveRange(Archive& archive, int station, std::int64_t from,
   for (const SeriesInfo& s : series) columns.push_back(s.id);
   columns.push_back(winds.empty() ? 0 : winds.back().id);
 
-  if (format == ExportFormat::Csv) out << csvHeader(names);
+  const bool json = format == ExportFormat::JsonLines;
+  const CsvStyle& style = format == ExportFormat::CsvExcel ? kExcelCsv : kPlainCsv;
+  if (format == ExportFormat::CsvExcel) out << kUtf8ByteOrderMark;
+  if (!json) out << csvHeader(names, style);
   PeriodPages pages(archive, station, columns, from, to);
   std::size_t rows = 0;
   for (std::vector<PeriodRow> page = pages.next(kPage); !page.empty(); page = pages.next(kPage)) {
     for (const PeriodRow& row : page) {
       const ExportRow r = archiveExportRow(row);
-      out << (format == ExportFormat::Csv ? csvRow(r) : jsonRow(r, names));
+      out << (json ? jsonRow(r, names) : csvRow(r, style));
     }
     rows += page.size();
   }

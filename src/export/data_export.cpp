@@ -7,12 +7,6 @@
 namespace wx {
 namespace {
 
-std::string trimmed(const std::string& s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 std::vector<std::string> numberedColumns(std::size_t count) {
   std::vector<std::string> names;
   for (std::size_t c = 1; c <= count; ++c) names.push_back("channel" + std::to_string(c));
@@ -32,6 +26,12 @@ bool jsonNull(const std::string& value) {
 }
 
 }  // namespace
+
+std::string trimmed(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
 
 std::vector<std::string> channelColumns(const ChannelTable& channels) {
   std::vector<std::string> names;
@@ -65,18 +65,27 @@ std::int64_t lineEpochSeconds(const DataLine& line) {
   return instant ? instant->epochSeconds : -1;
 }
 
-std::string csvHeader(const std::vector<std::string>& channels) {
+std::string csvHeader(const std::vector<std::string>& channels, const CsvStyle& style) {
   std::string row = "time";
-  for (const std::string& name : channels) row += "," + csvCell(name);
-  return row + ",wind_speed\n";
+  for (const std::string& name : channels) row += style.separator + csvCell(name, style.separator);
+  return row + style.separator + "wind_speed" + style.lineEnd;
 }
 
 ExportRow exportRow(const DataLine& line) { return {isoLocalTime(line), line.channels, line.windSpeed}; }
 
-std::string csvRow(const ExportRow& r) {
+std::string csvRow(const ExportRow& r, const CsvStyle& style) {
+  // A value as the line has it, its point as the style writes it.
+  const auto cell = [&](const std::string& value) {
+    if (noValue(value)) return std::string();
+    std::string text = value;
+    for (char& c : text) {
+      if (c == '.') c = style.decimal;
+    }
+    return text;
+  };
   std::string row = r.time;
-  for (const std::string& value : r.channels) row += "," + (noValue(value) ? std::string() : value);
-  return row + "," + (noValue(r.windSpeed) ? std::string() : r.windSpeed) + "\n";
+  for (const std::string& value : r.channels) row += style.separator + cell(value);
+  return row + style.separator + cell(r.windSpeed) + style.lineEnd;
 }
 
 std::string jsonRow(const ExportRow& r, const std::vector<std::string>& channels) {
@@ -97,8 +106,11 @@ std::size_t exportData(std::string_view content, const std::optional<std::vector
     ++bad;
     malformed(number, why);
   };
+  const bool csv = format != ExportFormat::JsonLines;
+  const CsvStyle& style = format == ExportFormat::CsvExcel ? kExcelCsv : kPlainCsv;
+  if (format == ExportFormat::CsvExcel) out << kUtf8ByteOrderMark;
   auto header = [&] {
-    if (format == ExportFormat::Csv) out << csvHeader(*names);
+    if (csv) out << csvHeader(*names, style);
   };
   if (names) header();
 
@@ -130,7 +142,7 @@ std::size_t exportData(std::string_view content, const std::optional<std::vector
       header();
     }
     const ExportRow row = exportRow(line);
-    out << (format == ExportFormat::Csv ? csvRow(row) : jsonRow(row, *names));
+    out << (csv ? csvRow(row, style) : jsonRow(row, *names));
   }
   if (!names) {
     names.emplace();

@@ -17,7 +17,24 @@
 
 namespace wx {
 
-enum class ExportFormat { Csv, JsonLines };
+// Csv: commas and decimal points, as programs read it. CsvExcel: what a
+// spreadsheet set to a comma-decimal locale opens as columns: UTF-8 with a
+// byte-order mark (or "°C" comes out garbled), semicolons between the cells,
+// decimal commas, CR LF.
+enum class ExportFormat { Csv, CsvExcel, JsonLines };
+
+// How CSV cells are written.
+struct CsvStyle {
+  char separator = ',';
+  char decimal = '.';
+  const char* lineEnd = "\n";
+};
+inline constexpr CsvStyle kPlainCsv{};
+inline constexpr CsvStyle kExcelCsv{';', ',', "\r\n"};
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// text without the blanks before and after it, as the configuration pads names.
+std::string trimmed(const std::string& text);
 
 // The channels' column names, in UTF-8: "Luft [°C]" from the configuration's
 // name and unit, "channel3" for a channel without a name. A name that comes
@@ -41,8 +58,8 @@ struct ExportRow {
 ExportRow exportRow(const DataLine& line);
 
 // The header row (CSV only) and the row of one line, with their line ends.
-std::string csvHeader(const std::vector<std::string>& channels);
-std::string csvRow(const ExportRow& row);
+std::string csvHeader(const std::vector<std::string>& channels, const CsvStyle& style = kPlainCsv);
+std::string csvRow(const ExportRow& row, const CsvStyle& style = kPlainCsv);
 std::string jsonRow(const ExportRow& row, const std::vector<std::string>& channels);
 
 // Called for a line that is skipped: its number (from 1) and why.

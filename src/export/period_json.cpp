@@ -10,12 +10,6 @@
 namespace wx {
 namespace {
 
-std::string trimmed(const std::string& s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 // A number text as a JSON number; JSON has no NaN or infinity, and -99.9 is
 // the data file's word for no value.
 std::string value(const std::string& text) {

@@ -13,8 +13,8 @@
 namespace {
 
 const char* const kUsage =
-    "usage: wx42-export DATAFILE [--config FILE.cfg] [--format csv|json]\n"
-    "       wx42-export --archive FILE [--station NAME] [--from WHEN] [--to WHEN] [--format csv|json]\n"
+    "Usage: wx42-export DATAFILE [--config FILE.cfg] [--format csv|csv-excel|json]\n"
+    "       wx42-export --archive FILE [--station NAME] [--from WHEN] [--to WHEN] [--format csv|csv-excel|json]\n"
     "Writes a data file of wx42 to standard output: as CSV with a header row\n"
     "(default) or as JSON lines, one object a line. Each row has the time in ISO\n"
     "8601 with the local time zone's offset, one column per channel and the wind\n"
@@ -24,14 +24,17 @@ const char* const kUsage =
     "  --config FILE    the station configuration the file was recorded with: the\n"
     "                   columns take its channels' names and units (default:\n"
     "                   channel1, channel2, ...)\n"
-    "  --format F       csv or json (default csv)\n"
+    "  --format F       csv, csv-excel or json (default csv); csv-excel is CSV for\n"
+    "                   spreadsheets set to decimal commas: UTF-8 with a byte-order\n"
+    "                   mark, semicolons, decimal commas, CR LF\n"
+    "  --excel          the same as --format csv-excel\n"
     "  --archive FILE   the station's archive instead of a data file: its periods\n"
     "                   across runs, a column per series\n"
     "  --station NAME   the archive's station (default: its only one)\n"
     "  --from WHEN      the first day, month or year (2026-11-01, 2026-11, 2026)\n"
     "                   or second (2026-11-01T06:00:00); default the beginning\n"
     "  --to WHEN        the last, counted whole; default the end\n"
-    "  --help           this text\n"
+    "  --help, -h       this text\n"
     "  --version        the version\n";
 
 // A data file of a year of one-minute periods is some 40 MB.
@@ -56,13 +59,17 @@ Options parse(int argc, char** argv) {
   bool haveFile = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--help") {
+    if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       std::exit(0);
     }
     if (a == "--version") {
       std::printf("wx42-export %s\n", WX_VERSION);
       std::exit(0);
+    }
+    if (a == "--excel") {
+      o.format = wx::ExportFormat::CsvExcel;
+      continue;
     }
     if (a.rfind("--", 0) == 0) {
       std::string value;
@@ -87,10 +94,12 @@ Options parse(int argc, char** argv) {
         o.config = value;
       } else if (value == "csv") {
         o.format = wx::ExportFormat::Csv;
+      } else if (value == "csv-excel") {
+        o.format = wx::ExportFormat::CsvExcel;
       } else if (value == "json") {
         o.format = wx::ExportFormat::JsonLines;
       } else {
-        throw UsageError{"--format: \"" + value + "\" is not csv or json"};
+        throw UsageError{"--format: \"" + value + "\" is not csv, csv-excel or json"};
       }
       continue;
     }

@@ -392,7 +392,7 @@ HttpServer::HttpServer(const HttpSettings& settings, const LiveData& data, Histo
     return shown + ":" + std::to_string(settings.port);
   };
   if (settings.port < 0 || settings.port > 65535) {
-    throw PlatformError("web server on " + where() + ": port out of range");
+    throw PlatformError(where() + ": port out of range");
   }
   if (inet_pton(AF_INET, host.c_str(), &v4.sin_addr) == 1) {
     v4.sin_family = AF_INET;
@@ -404,14 +404,14 @@ HttpServer::HttpServer(const HttpSettings& settings, const LiveData& data, Histo
     address = reinterpret_cast<const sockaddr*>(&v6);
     ipv6 = true;
   } else {
-    throw PlatformError("web server on " + where() + ": not a numeric IPv4 or IPv6 address");
+    throw PlatformError(where() + ": not a numeric IPv4 or IPv6 address");
   }
 
   std::random_device random;
   impl_->etagPrefix = std::to_string(random() & 0xffffff) + "-";
   const std::string_view page = webPage();
   impl_->page = textResponse(page, kHtml, kPagePolicy);
-  if (!impl_->page) throw PlatformError("web server on " + where() + ": out of memory");
+  if (!impl_->page) throw PlatformError(where() + ": out of memory");
 
   // One thread of the library's own: every answer is quick (cached, or sent
   // in pieces), and one thread can take at most one core from the
@@ -439,7 +439,7 @@ HttpServer::HttpServer(const HttpSettings& settings, const LiveData& data, Histo
       if (reason.rfind("Failed to bind", 0) == 0 && reason.rfind(": ") != std::string::npos) {
         reason = reason.substr(reason.rfind(": ") + 2);
       }
-      throw PlatformError("web server on " + where() + ": " + reason);
+      throw PlatformError(where() + ": " + reason);
     }
     impl_->starting = false;
     impl_->windowStart = std::chrono::steady_clock::now();

@@ -22,9 +22,8 @@ struct HttpSettings {
 
 class HttpServer {
  public:
-  // Listens at once. Throws PlatformError "web server on ADDR:PORT: <reason>"
-  // when it cannot (port taken, address not ours). data, history and log
-  // outlive it.
+  // Listens at once. Throws PlatformError "ADDR:PORT: <reason>" when it
+  // cannot (port taken, address not ours). data, history and log outlive it.
   HttpServer(const HttpSettings& settings, const LiveData& data, HistoryApi& history, const EventLog& log);
   ~HttpServer();  // stops listening and ends open connections
   HttpServer(const HttpServer&) = delete;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -14,7 +13,7 @@
 #include <thread>
 
 #include "base/errors.h"
-#include "export/data_export.h"
+#include "net/mqtt_discovery.h"
 
 namespace wx {
 namespace {
@@ -39,11 +38,7 @@ void initLibrary() {
   (void)once;
 }
 
-std::string clientId() {
-  char host[256] = {};
-  if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
-  return "wx42-" + std::string(*host ? host : "host") + "-" + std::to_string(::getpid());
-}
+std::string clientId() { return "wx42-" + hostName() + "-" + std::to_string(::getpid()); }
 
 // libmosquitto's own texts say little for the usual ends of a connection.
 std::string reason(int rc, int savedErrno) {
@@ -61,69 +56,6 @@ std::string reason(int rc, int savedErrno) {
   }
 }
 
-// The Home Assistant device class a channel's type letter stands for, only
-// where its unit is one Home Assistant accepts for that class.
-struct DeviceClass {
-  char type;
-  const char* name;
-  std::array<std::string_view, 9> units;  // the rest empty
-};
-
-const DeviceClass kDeviceClasses[] = {
-    {'t', "temperature", {"°C", "°F", "K"}},
-    {'f', "humidity", {"%"}},
-    {'d', "atmospheric_pressure", {"hPa", "mbar", "Pa", "kPa", "bar", "cbar", "mmHg", "inHg", "psi"}},
-    {'h', "illuminance", {"lx"}},
-};
-
-const char* deviceClassOf(const ReportChannel& channel) {
-  for (const DeviceClass& dc : kDeviceClasses) {
-    if (dc.type != channel.type) continue;
-    for (std::string_view unit : dc.units) {
-      if (!unit.empty() && unit == channel.unit) return dc.name;
-    }
-  }
-  return nullptr;
-}
-
-struct Discovery {
-  std::string topic;
-  std::string payload;
-};
-
-std::vector<Discovery> discoveryMessages(const std::string& prefix, const ReportChannels& channels) {
-  std::string node = prefix;
-  for (char& c : node) {
-    const bool keep =
-        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!keep) c = '_';
-  }
-  const auto message = [&](const std::string& object, const std::string& name, const std::string& unit,
-                           const std::string& valueTemplate, const char* deviceClass) {
-    std::string p = "{\"name\":" + jsonString(name);
-    p += ",\"unique_id\":" + jsonString(node + "_" + object);
-    p += ",\"state_topic\":" + jsonString(prefix + "/period");
-    p += ",\"value_template\":" + jsonString(valueTemplate);
-    if (!unit.empty()) p += ",\"unit_of_measurement\":" + jsonString(unit);
-    if (deviceClass) p += ",\"device_class\":" + jsonString(deviceClass);
-    p += ",\"availability_topic\":" + jsonString(prefix + "/status");
-    p += ",\"device\":{\"identifiers\":[" + jsonString(node) + "],\"name\":" + jsonString(prefix) +
-         ",\"manufacturer\":\"wx42\"}}";
-    return Discovery{"homeassistant/sensor/" + node + "/" + object + "/config", p};
-  };
-  std::vector<Discovery> out;
-  for (std::size_t i = 0; i < channels.channels.size(); ++i) {
-    const ReportChannel& ch = channels.channels[i];
-    const std::string n = std::to_string(ch.number);
-    out.push_back(message("channel" + n, ch.name.empty() ? "Channel " + n : ch.name, ch.unit,
-                          "{{ value_json.channels[" + std::to_string(ch.number - 1) + "].mean }}", deviceClassOf(ch)));
-  }
-  // Turns a minute are no speed Home Assistant knows.
-  out.push_back(message("wind_speed", "Wind speed", channels.windSpeedUnit, "{{ value_json.wind_speed }}",
-                        channels.windSpeedUnit == "m/s" ? "wind_speed" : nullptr));
-  return out;
-}
-
 }  // namespace
 
 // The client runs on a thread of ours that drives libmosquitto's loop and its
@@ -138,7 +70,7 @@ struct Client {
 
   MqttSettings settings;
   std::string where;  // "HOST:PORT"
-  std::vector<Discovery> discovery;
+  std::vector<DiscoveryMessage> discovery;
   const EventLog& log;
   mosquitto* client = nullptr;
 
@@ -150,6 +82,7 @@ struct Client {
   std::size_t dropped = 0;     // since the broker was last there
   SteadyClock::time_point lastFailureLog{};
   bool failureLogged = false;
+  std::string problem;  // the latest failure, until the broker is reached
   bool reachedBroker = false;  // in the current connection
   bool saidGoodbye = false;
   SteadyClock::time_point goodbyeDeadline{};
@@ -159,7 +92,7 @@ struct Client {
 
   Client(const MqttSettings& s, const ReportChannels& channels, const EventLog& l)
       : settings(s), where(s.host + ":" + std::to_string(s.port)), log(l) {
-    if (settings.discovery) discovery = discoveryMessages(settings.topic, channels);
+    if (settings.discovery) discovery = discoveryMessages(settings.topic, channels, hostName());
   }
   ~Client() {
     if (client) mosquitto_destroy(client);
@@ -188,11 +121,12 @@ struct Client {
 
   void failed(const std::string& why) {
     std::lock_guard lock(mutex);
+    problem = "mqtt: cannot connect to " + where + ": " + why;
     const SteadyClock::time_point now = SteadyClock::now();
     if (failureLogged && now - lastFailureLog < kFailureLogInterval) return;
     failureLogged = true;
     lastFailureLog = now;
-    write("mqtt: cannot connect to " + where + ": " + why);
+    write(problem);
   }
 
   void onConnect(int rc) {
@@ -204,13 +138,14 @@ struct Client {
     connected = true;
     reachedBroker = true;
     failureLogged = false;
+    problem.clear();
     write("mqtt: connected to " + where);
     if (dropped) {
       write("mqtt: broker away, " + std::to_string(dropped) + " oldest periods dropped");
       dropped = 0;
     }
     publish(topic("status"), "online", nullptr);
-    for (const Discovery& d : discovery) publish(d.topic, d.payload, nullptr);
+    for (const DiscoveryMessage& d : discovery) publish(d.topic, d.payload, nullptr);
     for (Period& p : periods) {
       if (p.mid == 0) hand(p);
     }
@@ -222,7 +157,10 @@ struct Client {
       std::lock_guard lock(mutex);
       was = connected;
       connected = false;
-      if (rc != 0 && was) write("mqtt: connection to " + where + " lost: " + reason(rc, savedErrno));
+      if (rc != 0 && was) {
+        problem = "mqtt: connection to " + where + " lost: " + reason(rc, savedErrno);
+        write(problem);
+      }
     }
     if (rc != 0 && !was) failed(reason(rc, savedErrno));  // rc 0: our own goodbye
   }
@@ -336,6 +274,12 @@ MqttPublisher::~MqttPublisher() {
     lock.unlock();
     impl_->thread.detach();  // it ends on its own and takes the client with it
   }
+}
+
+std::string MqttPublisher::problem() const {
+  Client& d = *impl_->client;
+  std::lock_guard lock(d.mutex);
+  return d.problem;
 }
 
 void MqttPublisher::publishPeriod(const std::string& json) {

@@ -39,6 +39,11 @@ class MqttPublisher {
   // Queues one period's JSON (periodJson) for PREFIX/period; never blocks.
   void publishPeriod(const std::string& json);
 
+  // What keeps the messages from the broker now, as the log said it ("mqtt:
+  // cannot connect to HOST:PORT: why"); empty while connected and before the
+  // first attempt has failed.
+  std::string problem() const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -23,11 +23,22 @@ NetworkOutput::NetworkOutput(const NetworkSettings& settings, const EventLog& lo
     const SignalsHeldForNewThreads mainThreadOnly;
     http_ = std::make_unique<HttpServer>(*settings_.http, data_, history_, log_);
   } catch (const std::exception& e) {
-    log_.write(std::string("web server off: ") + e.what());
+    webProblem_ = std::string("web server not started: ") + e.what();
+    log_.write(webProblem_);
   }
 }
 
 NetworkOutput::~NetworkOutput() = default;
+
+std::vector<std::string> NetworkOutput::problems() const {
+  std::vector<std::string> out;
+  if (!webProblem_.empty()) out.push_back(webProblem_);
+  if (!mqttProblem_.empty()) out.push_back(mqttProblem_);
+  if (mqtt_) {
+    if (std::string p = mqtt_->problem(); !p.empty()) out.push_back(std::move(p));
+  }
+  return out;
+}
 
 Keyboard& NetworkOutput::keyboard(Keyboard& keys, const Console& console) {
   if (!http_) return keys;
@@ -52,11 +63,13 @@ void NetworkOutput::runStarted(const RunStart& run) {
   if (mqtt_ && mqtt.topic == mqttTopic_ && !channelsChanged) return;
   mqtt_.reset();  // says offline on the old topic
   mqttTopic_ = mqtt.topic;
+  mqttProblem_.clear();
   try {
     const SignalsHeldForNewThreads mainThreadOnly;
     mqtt_ = std::make_unique<MqttPublisher>(mqtt, channels, log_);
   } catch (const std::exception& e) {
-    log_.write(std::string("mqtt off: ") + e.what());
+    mqttProblem_ = std::string("mqtt not started: ") + e.what();
+    log_.write(mqttProblem_);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "export/period_json.h"
 #include "net/history_api.h"
@@ -55,6 +56,11 @@ class NetworkOutput : public PeriodConsumer {
   // At the end of each period, after its line.
   void periodClosed(const PeriodResult& period) override;
 
+  // What is wrong on the network now, for the screen and the end: the web
+  // server that could not start, the broker that cannot be reached; one line
+  // each, empty when all is well. Safe while the MQTT thread runs.
+  std::vector<std::string> problems() const;
+
   // Tests and benchmarks.
   LiveData& data() { return data_; }
   int httpPort() const { return http_ ? http_->port() : 0; }
@@ -70,6 +76,8 @@ class NetworkOutput : public PeriodConsumer {
   std::string mqttTopic_;
   std::shared_ptr<const ReportChannels> channels_;
   PeriodJson json_;
+  std::string webProblem_;   // why the web server did not start
+  std::string mqttProblem_;  // why the MQTT client did not start
 };
 
 }  // namespace wx

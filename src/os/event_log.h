@@ -25,6 +25,8 @@ class EventLog {
   EventLog& operator=(const EventLog&) = delete;
 
   bool on() const { return fd_ >= 0; }
+  // Whether the lines go to standard error, where a person sees them already.
+  bool toStandardErrorStream() const { return fd_ == 2 && !owned_; }
   // Writes one line, in one write so that lines of two writers never mix. A log
   // that cannot be written is no reason to stop recording: failures are dropped.
   void write(std::string_view event) const;

@@ -387,6 +387,22 @@ std::string directoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string currentDirectory() {
+  char* dir = ::get_current_dir_name();
+  std::string text = dir ? dir : "?";
+  std::free(dir);
+  return text;
+}
+
+void enterDirectory(const std::string& path) {
+  if (::chdir(path.c_str()) != 0) throw PlatformError(path + ": " + std::strerror(errno));
+}
+
+bool pathExists(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 std::size_t countLines(int fd, off_t length) {
   std::size_t n = 0;
   forEachBlockOf(fd, length, "file", [&](std::string_view block) {

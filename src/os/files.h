@@ -124,6 +124,15 @@ LockedFile lockFile(const std::string& path, int kind, const std::string& shown)
 // The directory part of path: "." for a bare name, "/" for one in the root.
 std::string directoryOf(const std::string& path);
 
+// The process's current directory, "?" when it cannot be told.
+std::string currentDirectory();
+
+// Makes path the current directory. Throws PlatformError "<path>: <reason>".
+void enterDirectory(const std::string& path);
+
+// Whether anything, a dangling symbolic link included, is at path.
+bool pathExists(const std::string& path);
+
 // Where path leads: the file behind a symbolic link (the user's link to a data
 // file elsewhere), or path itself.
 std::string linkTarget(const std::string& path);

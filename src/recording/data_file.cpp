@@ -158,13 +158,15 @@ bool writePeriodLine(RecordingState& recording, const SessionSettings& settings,
   return true;
 }
 
-void showRecordingNotice(Console& console, RecordingState& recording) {
+void showRecordingNotice(Console& console, RecordingState& recording, std::string_view otherwise) {
   // Shown after every period while it stands, since text paints over it only
   // when a redraw of the screen has wiped it.
-  if (recording.notice.empty() && !recording.noticeChanged) return;
+  const bool other = recording.notice.empty() && !otherwise.empty();
+  if (recording.notice.empty() && !recording.noticeChanged && !other && !recording.otherNoticeShown) return;
   recording.noticeChanged = false;
+  recording.otherNoticeShown = other;
   constexpr std::size_t kWidth = 72;
-  std::string text = recording.notice.substr(0, kWidth);
+  std::string text = std::string(other ? otherwise : std::string_view(recording.notice)).substr(0, kWidth);
   text.resize(kWidth, ' ');
   const int fg = console.foreground(), bg = console.background();
   console.setColour(14, 0);
@@ -176,7 +178,9 @@ void showRecordingNotice(Console& console, RecordingState& recording) {
 std::string linesKept(const RecordingState& recording) {
   if (!recording.files) return "nothing recorded";
   const RunFiles& f = *recording.files;
-  return std::to_string(f.lines) + (f.lines == 1 ? " line" : " lines") + " of the run in " + f.dataName;
+  return linesText(f.lines) + " of the run in " + f.dataName;
 }
+
+std::string linesText(std::size_t count) { return std::to_string(count) + (count == 1 ? " line" : " lines"); }
 
 }  // namespace wx

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/session.h"
@@ -50,6 +51,9 @@ struct RecordingState {
   // The latest word about the files for the screen; empty when all is well.
   std::string notice;
   bool noticeChanged = false;
+  // The notice row shows another's word (the network's) while the files have
+  // none; blanked once when that is taken back.
+  bool otherNoticeShown = false;
   // Where every event of the files goes, whole, as it happens: the notices
   // (which the screen's row may cut short) and each copy. None: not logged.
   const EventLog* log = nullptr;
@@ -86,11 +90,15 @@ std::string dataLine(const PeriodResult& period);
 bool writePeriodLine(RecordingState& recording, const SessionSettings& settings, const std::string& line);
 
 // Shows the latest notice about the files in text row 3 of the graphics screen
-// (blanks once when it has been taken back).
-void showRecordingNotice(Console& console, RecordingState& recording);
+// (blanks once when it has been taken back). While the files have nothing to
+// tell, the row shows `otherwise` (what is wrong on the network).
+void showRecordingNotice(Console& console, RecordingState& recording, std::string_view otherwise = {});
 
 // How many lines of the run its data file holds, for the log: "12 lines of the
 // run in 96042314.dat", or "nothing recorded".
 std::string linesKept(const RecordingState& recording);
+
+// A count of lines for the log: "1 line", "12 lines".
+std::string linesText(std::size_t count);
 
 }  // namespace wx

@@ -67,8 +67,6 @@ bool isDevice(int fd) {
   return ::fstat(fd, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
 }
 
-std::string linesText(std::size_t n) { return std::to_string(n) + (n == 1 ? " line" : " lines"); }
-
 // Recovers one leftover. Returns a notice, or nothing when there was nothing to
 // tell.
 void recoverOne(const Leftover& left, RunFiles* own, bool afterRestart, std::vector<std::string>& notices) {

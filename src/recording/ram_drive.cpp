@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "base/errors.h"
@@ -35,10 +37,23 @@ void copyToDataFile(RecordingState& recording) {
   // copy is the source itself, with a line end added to a last line that lacks one.
   replaceFileWithCopy(f.dataName, f.dataName, f.ram.fd(), f.ramSize, "\r\n", &f.data);
   f.sinceCopy.clear();
-  if (recording.log) recording.log->write("copied " + std::to_string(f.lines) + " lines to " + f.dataName);
+  if (recording.log) recording.log->write("copied " + linesText(f.lines) + " to " + f.dataName);
 }
 
 }  // namespace
+
+std::string copyIntervalText(float averagingCount) {
+  const double minutes = static_cast<double>(kSafetyCopyInterval) * averagingCount / 120;
+  if (!(minutes > 0) || !std::isfinite(minutes)) return {};
+  if (minutes < 1) return "< 1 min";
+  char text[32];
+  if (minutes < 60) {
+    std::snprintf(text, sizeof text, "%.0f min", std::floor(minutes));
+  } else {
+    std::snprintf(text, sizeof text, "%g h", std::round(minutes / 6) / 10);  // hours to a tenth
+  }
+  return text;
+}
 
 bool ramDriveFileIntact(const RunFiles& f) { return f.ram.stillAtPath() && f.ram.size() == f.ramSize; }
 

@@ -14,6 +14,8 @@
 //     window, the stop key): finalCopy.
 #pragma once
 
+#include <string>
+
 #include "config/session.h"
 #include "recording/data_file.h"
 #include "screen/console.h"
@@ -21,6 +23,11 @@
 namespace wx {
 
 inline constexpr float kSafetyCopyInterval = 360;  // acquisition calls between automatic copies
+
+// The longest the lines wait on the RAM drive for an automatic copy, with
+// periods of averagingCount value sets: "24 h" at 4-minute periods, "1.5 h",
+// "18 min"; empty for periods that never end.
+std::string copyIntervalText(float averagingCount);
 
 // RAM-drive mode and recording are both on: the lines go to the RAM drive.
 inline bool copyEnabled(const SessionSettings& s) { return s.useRamDrive && recordingOn(s); }

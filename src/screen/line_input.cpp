@@ -5,18 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/errors.h"
+#include "screen/cp437.h"
 #include "text/number_text.h"
 
 namespace wx {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Shows the cursor while a line is read, hides it again however reading ends.
 class CursorShown {
@@ -80,6 +75,13 @@ std::string editLine(Console& console, NextKey nextKey) {
 
 }  // namespace
 
+std::string_view trimBlanks(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
 std::string readLine(Console& console, Keyboard& keyboard) {
   return editLine(console, [&] { return keyboard.waitKey(); });
 }
@@ -111,11 +113,22 @@ std::optional<float> parseNumberAnswer(std::string_view line) {
   return parseNumberText(answer);
 }
 
+std::string questionText(std::string_view prompt) {
+  return "\"" + cp437ToUtf8(trimBlanks(prompt)) + "\"";
+}
+
 void ask(Console& console, Answers& answers, std::string_view prompt, bool questionMark,
          const std::function<bool(const std::string& line)>& take) {
   for (;;) {
     showPrompt(console, prompt, questionMark);
-    const std::string line = answers.read(console, prompt);
+    std::string line;
+    try {
+      line = answers.read(console, prompt);
+    } catch (const EndOfInput& e) {
+      // An unanswered question is no way to end: the message names it.
+      if (!e.question.empty()) throw;
+      throw EndOfInput{questionText(prompt)};
+    }
     if (take(line)) {
       console.newLine();
       return;

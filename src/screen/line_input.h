@@ -51,8 +51,13 @@ std::string readLine(Console& console, Keyboard& keyboard);
 // they make (control keys other than Backspace dropped, as typing drops them).
 std::string typeLine(Console& console, std::string_view keys);
 
+// A prompt as a message names the question: its code page 437 text in UTF-8,
+// without the blanks around it, in double quotes.
+std::string questionText(std::string_view prompt);
+
 // Asks until `take` accepts a line (returns true); a refused line is told to
-// answers.refused() before the prompt comes again.
+// answers.refused() before the prompt comes again. Input that ends before an
+// answer throws EndOfInput naming the question.
 void ask(Console& console, Answers& answers, std::string_view prompt, bool questionMark,
          const std::function<bool(const std::string& line)>& take);
 // Blanks around the answer dropped; refused when it has a comma outside double quotes.
@@ -62,6 +67,9 @@ float askNumber(Console& console, Answers& answers, std::string_view prompt, boo
 // The same with the answers typed at `keyboard`.
 std::string askText(Console& console, Keyboard& keyboard, std::string_view prompt, bool questionMark);
 float askNumber(Console& console, Keyboard& keyboard, std::string_view prompt, bool questionMark);
+
+// text without the blanks and tabs around it, as an answer is taken.
+std::string_view trimBlanks(std::string_view text);
 
 // The parsing rules alone; nullopt means refused.
 std::optional<std::string> parseTextAnswer(std::string_view line);

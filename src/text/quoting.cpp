@@ -2,8 +2,9 @@
 
 namespace wx {
 
-std::string csvCell(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+std::string csvCell(std::string_view text, char separator) {
+  const char special[] = {separator, '"', '\r', '\n', 0};
+  if (text.find_first_of(special) == std::string_view::npos) return std::string(text);
   std::string out = "\"";
   for (char c : text) {
     if (c == '"') out += '"';

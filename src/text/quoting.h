@@ -7,8 +7,9 @@
 
 namespace wx {
 
-// A CSV cell, in double quotes when it holds a comma, a quote or a line break.
-std::string csvCell(std::string_view text);
+// A CSV cell, in double quotes when it holds the separator, a quote or a line
+// break.
+std::string csvCell(std::string_view text, char separator = ',');
 // A JSON string with its quotes.
 std::string jsonString(std::string_view text);
 

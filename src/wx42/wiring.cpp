@@ -44,9 +44,9 @@ DisplayContext displayContext(RunRecord& r, Platform& p) {
 
 // The output at the end of every period, after the charts: the period closed
 // into its record, the value table showing it, its line, the count of periods
-// of poor reception, the latest word about the run's files, and the record for
-// everyone else who takes periods.
-void endOfPeriodOutput(RunRecord& r, Platform& p, PeriodConsumer& consumers) {
+// of poor reception, the latest word about the run's files (or else what is
+// wrong on the network), and the record for everyone else who takes periods.
+void endOfPeriodOutput(RunRecord& r, Platform& p, PeriodConsumer& consumers, const NetworkOutput* network) {
   const PeriodResult period = closePeriod(periodInputs(r), p.clock.read());
   showValueTable(p.console, period, r.channels, r.settings);
   // The marker of a speed not measured stays in the record until a period
@@ -56,13 +56,19 @@ void endOfPeriodOutput(RunRecord& r, Platform& p, PeriodConsumer& consumers) {
   }
   r.poorReceptionPeriods = period.poorReceptionPeriods;
   showPoorReceptionCount(p.console, r.poorReceptionPeriods);
-  showRecordingNotice(p.console, r.recording);
+  std::string networkNotice;
+  if (network) {
+    for (const std::string& problem : network->problems()) {
+      networkNotice += (networkNotice.empty() ? "" : "; ") + problem;
+    }
+  }
+  showRecordingNotice(p.console, r.recording, networkNotice);
   consumers.periodClosed(period);
 }
 
 }  // namespace
 
-PeriodOperations makePeriodOperations(Platform& p, PeriodConsumer& consumers) {
+PeriodOperations makePeriodOperations(Platform& p, PeriodConsumer& consumers, const NetworkOutput* network) {
   PeriodOperations ops;
   ops.initChartScales = [](RunRecord& r) { initChartScales(r.chart, r.measurement, r.channels, r.parameters); };
   ops.drawScreenLayout = [&p](RunRecord& r) {
@@ -75,7 +81,7 @@ PeriodOperations makePeriodOperations(Platform& p, PeriodConsumer& consumers) {
     DisplayContext d = displayContext(r, p);
     plotPeriod(d);
   };
-  ops.endOfPeriodOutput = [&p, &consumers](RunRecord& r) { endOfPeriodOutput(r, p, consumers); };
+  ops.endOfPeriodOutput = [&p, &consumers, network](RunRecord& r) { endOfPeriodOutput(r, p, consumers, network); };
   ops.updatePressureTendency = [&p](RunRecord& r) {
     updatePressureTendency(r.pressure, r.measurement, r.channels, p.clock);
   };

@@ -1,8 +1,10 @@
 // wx42: records the value sets of a CONRAD telemetry weather station.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "acquisition/main_cycle.h"
+#include "acquisition/setup_questions.h"
 #include "app/program.h"
 #include "archive/archive_writer.h"
 #include "export/period_json_file.h"
@@ -59,7 +61,7 @@ class Recorder : public wx::ProgramBody {
                                    .snapshots = ctx.snapshots,
                                    .pace = pace,
                                    .consumers = consumers_};
-    wx::runMainCycle(shared, wx::makePeriodOperations(shared, consumers_),
+    wx::runMainCycle(shared, wx::makePeriodOperations(shared, consumers_, &network),
                      wx::makeAcquisitionOperations(shared), services, current_);
   }
 
@@ -73,6 +75,10 @@ class Recorder : public wx::ProgramBody {
 
   std::string endSummary() const override { return current_ ? wx::linesKept(current_->recording) : std::string(); }
 
+  std::vector<std::string> closingNotes() const override {
+    return network_ ? network_->problems() : std::vector<std::string>();
+  }
+
  private:
   std::unique_ptr<wx::RunRecord> current_;
   std::unique_ptr<wx::NetworkOutput> network_;
@@ -85,6 +91,7 @@ class Recorder : public wx::ProgramBody {
 
 int main(int argc, char** argv) {
   Recorder recorder;
-  return wx::runProgram(argc, argv, {"wx42", "Records the value sets of a CONRAD telemetry weather station.", true},
-                        recorder);
+  return wx::runProgram(
+      argc, argv,
+      {"wx42", "Records the value sets of a CONRAD telemetry weather station.", true, wx::setupQuestions()}, recorder);
 }

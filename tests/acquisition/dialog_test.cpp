@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "acquisition/setup_questions.h"
 #include "app/answers_file.h"
+#include "app/settings_file.h"
 #include "base/errors.h"
 #include "config/scratch_dir.h"
 #include "support/fake_platform.h"
@@ -289,6 +292,33 @@ TEST_F(SetupDialog, AnemometerLabels) {
   }
 }
 
+// Beside the RAM-drive answer: how often the lines reach the disk, so that
+// nobody learns it from a power cut.
+TEST_F(SetupDialog, TheRamDriveAnswerSaysHowOftenLinesReachTheDisk) {
+  struct Case {
+    Answers answers;
+    std::string shown;  // row 16 from column 41: the answer, then the word
+  };
+  const std::vector<Case> cases = {
+      {Answers{}, "   auf Platte alle 360 Perioden (24 h)"},
+      {Answers{.minutes = "1", .ramDrive = "j"}, "j  auf Platte alle 360 Perioden (6 h)"},
+      {Answers{.minutes = "0.25"}, "   auf Platte alle 360 Perioden (1,5 h)"},
+      {Answers{.minutes = "0.05"}, "   auf Platte alle 360 Perioden (18 min)"},
+      {Answers{.ramDrive = "n"}, "n  jede Zeile sofort auf Platte"},
+      {Answers{.ramDrive = "jjjjjj"}, "jjjjjj jede Zeile sofort auf Platte"},  // typed: not "j", so no RAM drive
+      {Answers{.dataFile = "n"}, ""},  // nothing is recorded
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    test::FakePlatform f;
+    runAlone(f, c.answers);
+    const std::string row = f.console.rowText(16);
+    EXPECT_EQ(row.substr(40), c.shown + std::string(40 - c.shown.size(), ' '));
+    EXPECT_EQ(row.substr(1, 39), "bei N Sicherheitsspeicherung     (j)  :");
+    EXPECT_EQ(f.console.rowText(17).substr(1, 39), "Telemetrie (t) oder Kabel (k)    (t)  :");
+  }
+}
+
 TEST_F(SetupDialog, NoWindSpeedShowsNoAnemometerOptions) {
   run(Answers{.windSpeed = "n"});
   EXPECT_EQ(textAt(10, 53, 26), std::string(26, ' '));
@@ -316,28 +346,77 @@ TEST_F(SetupDialog, PortOtherThanOneToThreeIsAskedAgain) {
   expectText(8, 1, "Dateneingang COMn: n=1,2,3    (1):? 2", 15, 0);
 }
 
-TEST_F(SetupDialog, MissingConfigurationEndsTheDialog) {
+// A station file that is not there: started outside a station directory, most
+// likely, so the message names the directory and says what a station directory is.
+TEST_F(SetupDialog, MissingConfigurationEndsTheDialogNamingTheDirectory) {
   keyboard.line("");
   keyboard.line("");
   keyboard.line("fehlt");
+  const std::string here = std::filesystem::current_path().string();
   try {
     runSetupDialog(platform, record);
     ADD_FAILURE() << "no error";
   } catch (const PlatformError& e) {
-    EXPECT_NE(std::string(e.what()).find("fehlt.cfg"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()),
+              "fehlt.cfg: No such file or directory in " + here +
+                  "; wx42 runs in a station directory, which holds the configuration (*.cfg) and the tables "
+                  "kty.tab, baro.tab, hyg.tab and lux.tab, such as a copy of the example station/ "
+                  "(installed in share/wx42/station); see --station-dir");
   }
   EXPECT_TRUE(tones.played.empty());
 }
 
-TEST_F(SetupDialog, MissingTableEndsTheDialog) {
+TEST_F(SetupDialog, MissingTableEndsTheDialogNamingTheDirectory) {
   std::filesystem::remove("lux.tab");
   keyboard.line("j");
-  EXPECT_THROW(runSetupDialog(platform, record), PlatformError);
+  try {
+    runSetupDialog(platform, record);
+    ADD_FAILURE() << "no error";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("lux.tab: No such file or directory in " +
+                                              std::filesystem::current_path().string() +
+                                              "; wx42 runs in a station directory",
+                                          0),
+              0u)
+        << e.what();
+  }
+}
+
+// A file that is there but wrong is told as it is: the directory is right.
+TEST_F(SetupDialog, AStationFileThatIsThereButWrongIsToldAsItIs) {
+  std::ofstream("kty.tab") << "1 2 3\r\n";
+  keyboard.line("j");
+  try {
+    runSetupDialog(platform, record);
+    ADD_FAILURE() << "no error";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(std::string(e.what()).find("station directory"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("kty.tab: ", 0), 0u) << e.what();
+  }
+}
+
+// What a dialog answered from a file set, against the same answers typed.
+void expectSameAnswers(const RunRecord& got, const RunRecord& want) {
+  const SessionSettings& g = got.settings;
+  const SessionSettings& w = want.settings;
+  EXPECT_EQ(g.testRun, w.testRun);
+  EXPECT_EQ(g.portNumber, w.portNumber);
+  EXPECT_EQ(g.configFileName, w.configFileName);
+  EXPECT_EQ(g.averagingCount, w.averagingCount);
+  EXPECT_EQ(g.showBalance, w.showBalance);
+  EXPECT_EQ(g.measureWindSpeed, w.measureWindSpeed);
+  EXPECT_EQ(g.anemometerType, w.anemometerType);
+  EXPECT_EQ(g.measureWindDirection, w.measureWindDirection);
+  EXPECT_EQ(g.stationHeight, w.stationHeight);
+  EXPECT_EQ(g.dataFileName, w.dataFileName);
+  EXPECT_EQ(g.useRamDrive, w.useRamDrive);
+  EXPECT_EQ(g.cableLink, w.cableLink);
+  EXPECT_EQ(got.tolerance.current, want.tolerance.current);
 }
 
 // The same dialog with its answers from a file of lines, as --answers gives them.
 struct FileDialog : test::FakePlatform {
-  explicit FileDialog(std::vector<std::string> lines) : file("answers.txt", std::move(lines)) {}
+  explicit FileDialog(std::vector<std::string> lines) : file("answers.txt", std::move(lines), setupQuestions()) {}
   AnswersFile file;
   Platform withFile{console, keyboard, tones, clock, random, serial, file};
   RunRecord record;
@@ -358,7 +437,7 @@ TEST_F(SetupDialog, AnswersFromAFileAreTakenAndShownAsTyped) {
       Answers{},
       Answers{.testRun = "j"},
       Answers{.port = "2", .minutes = "0.5", .windSpeed = "n", .height = "300", .dataFile = " x.dat ", .link = "k"},
-      Answers{.minutes = "1", .balance = "n", .anemometer = "3", .windDirection = "J", .ramDrive = "N"},
+      Answers{.minutes = "1", .balance = "n", .anemometer = "3", .windDirection = "n", .ramDrive = "j"},
   };
   for (const Answers& c : cases) {
     const std::vector<std::string> lines = c.lines();
@@ -370,20 +449,7 @@ TEST_F(SetupDialog, AnswersFromAFileAreTakenAndShownAsTyped) {
     EXPECT_FALSE(f.file.more());
     EXPECT_EQ(f.keyboard.polls, 0);  // no key was needed
 
-    const SessionSettings& got = f.record.settings;
-    EXPECT_EQ(got.testRun, want.settings.testRun);
-    EXPECT_EQ(got.portNumber, want.settings.portNumber);
-    EXPECT_EQ(got.configFileName, want.settings.configFileName);
-    EXPECT_EQ(got.averagingCount, want.settings.averagingCount);
-    EXPECT_EQ(got.showBalance, want.settings.showBalance);
-    EXPECT_EQ(got.measureWindSpeed, want.settings.measureWindSpeed);
-    EXPECT_EQ(got.anemometerType, want.settings.anemometerType);
-    EXPECT_EQ(got.measureWindDirection, want.settings.measureWindDirection);
-    EXPECT_EQ(got.stationHeight, want.settings.stationHeight);
-    EXPECT_EQ(got.dataFileName, want.settings.dataFileName);
-    EXPECT_EQ(got.useRamDrive, want.settings.useRamDrive);
-    EXPECT_EQ(got.cableLink, want.settings.cableLink);
-    EXPECT_EQ(f.record.tolerance.current, want.tolerance.current);
+    expectSameAnswers(f.record, want);
     EXPECT_EQ(f.tones.played, typed.tones.played);
 
     // Every cell and the cursor as after typing: the answers echoed behind their prompts.
@@ -397,6 +463,108 @@ TEST_F(SetupDialog, AnswersFromAFileAreTakenAndShownAsTyped) {
     }
     EXPECT_EQ(f.console.cursorRow(), typed.console.cursorRow());
     EXPECT_EQ(f.console.cursorColumn(), typed.console.cursorColumn());
+  }
+}
+
+// Typed, only "j" is yes; from a file, where a slip would go unseen, the usual
+// words for yes and no in any case, shown as the j or n they mean.
+TEST_F(SetupDialog, YesAndNoFromAFileInAnyOfTheirForms) {
+  struct Case {
+    std::string written;
+    bool yes;
+  };
+  for (const Case& c : std::vector<Case>{{"j", true}, {"J", true}, {"ja", true}, {"y", true}, {" Yes ", true},
+                                         {"YES", true}, {"n", false}, {"N", false}, {"nein", false}, {"No", false}}) {
+    SCOPED_TRACE(c.written);
+    FileDialog f(Answers{.balance = c.written, .windDirection = c.written, .ramDrive = c.written}.lines());
+    ASSERT_EQ(f.run(), "");
+    const SessionSettings& got = f.record.settings;
+    EXPECT_EQ(got.showBalance, c.yes);
+    EXPECT_EQ(got.measureWindDirection, c.yes);
+    EXPECT_EQ(got.useRamDrive, c.yes);
+    EXPECT_EQ(f.console.rowText(9).substr(1, 40), "Bilanz darstellen?           j/n (j)  :" + std::string(c.yes ? "j" : "n"));
+  }
+}
+
+// "y" for yes used to read as no without a word; any other answer to a yes/no
+// question now ends the dialog at its own line, not at a later one it put out of step.
+TEST_F(SetupDialog, AnythingElseToAYesNoQuestionInAFileIsRefusedAtItsLine) {
+  struct Case {
+    std::vector<std::string> lines;  // up to the refused one
+    std::string message;
+  };
+  const std::string takes = ": a yes/no question takes yes or no (also j, n, ja, nein, y; in any case) or an empty line";
+  const std::vector<Case> cases = {
+      {{"x"}, R"(answers.txt: line 1: "Testlauf mit generierten Daten(n):" refused "x")" + takes},
+      {{"", "", "", "", "1"}, R"(answers.txt: line 5: "Bilanz darstellen?           j/n (j)  :" refused "1")" + takes},
+      {{"", "", "", "", "", "jein"},
+       R"(answers.txt: line 6: "Windgeschwindigkeit messen?  j/n (j)  :" refused "jein")" + takes},
+      {{"", "", "", "", "", "", "", "t"}, R"(answers.txt: line 8: "Windrichtung        messen?  j/n (j)  :" refused "t")" + takes},
+      {{"", "", "", "", "", "", "", "", "", "", "yes please"},
+       R"(answers.txt: line 11: "bei N Sicherheitsspeicherung     (j)  :" refused "yes please")" + takes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> lines = c.lines;
+    lines.push_back("");
+    FileDialog f(lines);
+    EXPECT_EQ(f.run(), c.message);
+  }
+}
+
+// --settings: each question answered by its key, as if the answer were typed.
+TEST_F(SetupDialog, SettingsAnswerTheQuestionsAsIfTyped) {
+  struct Case {
+    std::string settings;
+    Answers typed;
+  };
+  const std::vector<Case> cases = {
+      {"", Answers{}},
+      {"test_run = yes\ncom_port = 3\nconfig = x\n", Answers{.testRun = "j"}},
+      {"test_run = no\ncom_port = 2\nconfig = 1.cfg\nperiod_minutes = 0.5\nbalance = NO\nwind_speed = yes\n"
+       "anemometer = 1\nwind_direction = Nein\nheight_m = 300\ndata_file = x.dat\nram_drive = n\nlink = cable\n",
+       Answers{.testRun = "n", .port = "2", .configFile = "1", .minutes = "0.5", .balance = "n", .windSpeed = "j",
+               .anemometer = "1", .windDirection = "n", .height = "300", .dataFile = "x.dat", .ramDrive = "n",
+               .link = "k"}},
+      // Without wind speed the anemometer is not asked, and its key does nothing.
+      {"wind_speed = no\nanemometer = 2\nlink = Radio\n", Answers{.windSpeed = "n", .link = "t"}},
+  };
+  const ProgramInfo info{"wx42", "records", true, setupQuestions()};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    test::FakePlatform typed;
+    const RunRecord want = runAlone(typed, c.typed);
+    const SettingsFile file = parseSettings("garden.conf", c.settings, info);
+    SettingsAnswers answers(file, setupQuestions());
+    test::FakePlatform f;
+    Platform withSettings{f.console, f.keyboard, f.tones, f.clock, f.random, f.serial, answers};
+    RunRecord got;
+    runSetupDialog(withSettings, got);
+    EXPECT_EQ(f.keyboard.polls, 0);
+    expectSameAnswers(got, want);
+    for (int row = 1; row <= f.console.rows(); ++row) {
+      EXPECT_EQ(f.console.rowText(row), typed.console.rowText(row)) << "row " << row;
+    }
+  }
+}
+
+// The values each question takes from a settings file; the rest are refused
+// with what it takes, before anything is asked.
+TEST_F(SetupDialog, SettingsValuesEachQuestionRefuses) {
+  const ProgramInfo info{"wx42", "records", true, setupQuestions()};
+  for (const char* line : {"com_port = 4", "com_port = COM1", "config = a,b", "config = .cfg", "period_minutes = 0",
+                           "period_minutes = -4", "period_minutes = 4 Minuten", "period_minutes = 1441",
+                           "anemometer = 3", "height_m = 0", "height_m = hoch", "data_file = a,b.dat",
+                           "link = funk", "balance = x", "test_run = 1"}) {
+    SCOPED_TRACE(line);
+    EXPECT_THROW(parseSettings("garden.conf", line, info), SettingsError);
+  }
+  try {
+    parseSettings("garden.conf", "\nperiod_minutes = vier\n", info);
+  } catch (const SettingsError& e) {
+    EXPECT_STREQ(e.what(),
+                 "garden.conf: line 2: period_minutes: \"vier\" is not a number of minutes above 0 and up to 1440, "
+                 "e.g. 4 or 0.5");
   }
 }
 
@@ -424,7 +592,6 @@ TEST_F(SetupDialog, ARefusedAnswerInTheFileEndsTheDialogNamingLineAndQuestion) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"\t,"}, R"(answers.txt: line 1: "Testlauf mit generierten Daten(n):" refused "\x09,")"},
       {{"", "4"}, R"(answers.txt: line 2: "Dateneingang COMn: n=1,2,3    (1):" refused "4")"},
       {{"", "", "a,b"}, R"(answers.txt: line 3: "Konfigurationsdatei *.cfg   (*=1):" refused "a,b")"},
       {{"", "", "", "4 Minuten"}, R"(answers.txt: line 4: "Mittelzeit in Minuten    (4 Minuten)  :" refused "4 Minuten")"},

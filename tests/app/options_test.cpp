@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -93,6 +94,8 @@ TEST(Options, ValuesAreTaken) {
 
 TEST(Options, HelpAndVersionAnswerAtOnce) {
   EXPECT_EQ(parseOptions({"--help"}, kWx42).action, CommandLine::Action::help);
+  EXPECT_EQ(parseOptions({"-h"}, kWx42).action, CommandLine::Action::help);
+  EXPECT_EQ(parseOptions({"--scale", "3", "-h"}, kBrismon).action, CommandLine::Action::help);
   EXPECT_EQ(parseOptions({"--version"}, kWx42).action, CommandLine::Action::version);
   EXPECT_EQ(parseOptions({"--scale", "3", "--version"}, kBrismon).action, CommandLine::Action::version);
   EXPECT_EQ(parseOptions({"--help"}, kBrismon).action, CommandLine::Action::help);
@@ -179,6 +182,65 @@ TEST(Options, BadCommandLinesAreRefusedWithAReason) {
   }
 }
 
+// Options that would do nothing without another are refused, not ignored.
+TEST(Options, OptionsThatNeedAnotherAreRefusedWithoutIt) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+      {{"--mqtt-discovery"}, "option '--mqtt-discovery' needs --mqtt HOST"},
+      {{"--mqtt-topic", "home/weather"}, "option '--mqtt-topic' needs --mqtt HOST"},
+      {{"--answers", "a.txt", "--settings", "s.conf"},
+       "options '--answers' and '--settings' both answer the set-up questions; give one"},
+  };
+  for (const auto& [args, message] : refused) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const CommandLine c = parseOptions(args, kWx42);
+    try {
+      checkCombination(c.options);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+  }
+  EXPECT_NO_THROW(checkCombination(parseOptions({"--mqtt", "b", "--mqtt-topic", "t", "--mqtt-discovery"}, kWx42).options));
+}
+
+// A settings file's keys come from the options themselves, so a new option has
+// one at once; only the command line's own options have none.
+TEST(Options, EveryOptionOfTheProgramIsAKeyOfItsSettings) {
+  const std::vector<std::string> keys = settingKeys(kWx42);
+  const std::string help = usageText(kWx42);
+  std::size_t options = 0;
+  for (std::size_t at = help.find("\n  --"); at != std::string::npos; at = help.find("\n  --", at + 1)) {
+    std::string name = help.substr(at + 5, help.find_first_of(" \n", at + 5) - at - 5);
+    ++options;
+    for (char& c : name) c = c == '-' ? '_' : c;
+    const bool key = std::find(keys.begin(), keys.end(), name) != keys.end();
+    const bool commandLineOnly = name == "help" || name == "version" || name == "answers" || name == "settings";
+    EXPECT_NE(key, commandLineOnly) << name;
+  }
+  EXPECT_EQ(keys.size() + 4, options);
+  for (const std::string& k : settingKeys(kBrismon)) EXPECT_NE(k, "seed");
+
+  PlatformOptions o;
+  EXPECT_TRUE(applySetting(o, "ramdrive_dir", "/run/x", kWx42));
+  EXPECT_EQ(o.ramDriveBase, "/run/x");
+  EXPECT_TRUE(applySetting(o, "snapshot_series", "YES", kWx42));
+  EXPECT_TRUE(o.snapshotSeries);
+  EXPECT_FALSE(applySetting(o, "answers", "a.txt", kWx42));
+  EXPECT_FALSE(applySetting(o, "seed", "1", kBrismon));
+}
+
+// Options on the command line win over a settings file's.
+TEST(Options, TheCommandLineWinsOverTheBase) {
+  PlatformOptions base;
+  base.httpPort = 8080;
+  base.comPaths[1] = "/dev/ttyUSB0";
+  base.display = "window";
+  const CommandLine c = parseOptions({"--display", "headless"}, kWx42, base);
+  EXPECT_EQ(c.options.display, "headless");
+  EXPECT_EQ(c.options.httpPort, 8080);
+  EXPECT_EQ(c.options.comPaths[1], "/dev/ttyUSB0");
+}
+
 TEST(Options, MonitorKeepsItsOwnOptions) {
   const CommandLine c =
       parseOptions({"--com1", "/dev/pts/3", "--display", "headless", "--snapshot", "m.png", "--scale", "3",
@@ -196,12 +258,13 @@ TEST(Options, HelpNamesExactlyTheProgramsOptions) {
   for (const char* o : {"--display", "--snapshot", "--com1", "--com2", "--com3", "--ramdrive", "--ramdrive-dir", "--seed",
                         "--scale", "--test-rate", "--clock-rate", "--clock-start", "--snapshot-series", "--answers",
                         "--log", "--http", "--mqtt", "--mqtt-topic", "--mqtt-discovery", "--archive", "--no-archive",
-                        "--station", "--help", "--version"}) {
+                        "--station", "--settings", "--station-dir", "--help", "--version"}) {
     EXPECT_NE(wx42.find(o), std::string::npos) << o;
   }
   const std::string brismon = usageText(kBrismon);
   EXPECT_NE(brismon.find("brismon"), std::string::npos);
-  for (const char* o : {"--com2", "--com3", "--ramdrive", "--ramdrive-dir", "--seed", "--test-rate", "--answers"}) {
+  for (const char* o : {"--com2", "--com3", "--ramdrive", "--ramdrive-dir", "--seed", "--test-rate", "--answers",
+                        "--settings", "--station-dir"}) {
     EXPECT_EQ(brismon.find(o), std::string::npos) << o;
   }
 }

@@ -35,6 +35,8 @@ TEST(PresenterFactory, WindowIsTheChoiceWhereADisplayIsAvailable) {
   chosen = makePresenter(options, console, "wxtest");
   EXPECT_NE(dynamic_cast<HeadlessPresenter*>(chosen.get()), nullptr);
 
+  // Asked for by name where a display is named but cannot be reached: an error.
+  env.set("DISPLAY", ":77");
   env.set("SDL_VIDEODRIVER", "none");
   options.display = "window";
   try {
@@ -43,6 +45,30 @@ TEST(PresenterFactory, WindowIsTheChoiceWhereADisplayIsAvailable) {
   } catch (const PlatformError& e) {
     EXPECT_EQ(std::string(e.what()).rfind("window: ", 0), 0u) << e.what();
   }
+}
+
+// Asked for a window where no display is named, SDL would open one nobody
+// sees and wait there; instead it is the terminal or headless, and said so.
+TEST(PresenterFactory, AWindowWithoutADisplayFallsBackAndSaysSo) {
+  if (isatty(0) && isatty(1)) GTEST_SKIP() << "the fallback would take over this terminal";
+  Environment env;
+  env.set("DISPLAY", nullptr);
+  env.set("WAYLAND_DISPLAY", "");
+  env.set("SDL_VIDEODRIVER", "offscreen");  // what SDL would pick by itself
+  Console console;
+  PlatformOptions options;
+  options.display = "window";
+  std::string notice;
+  auto chosen = makePresenter(options, console, "wxtest", &notice);
+  EXPECT_NE(dynamic_cast<HeadlessPresenter*>(chosen.get()), nullptr);
+  EXPECT_EQ(notice,
+            "--display window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); showing nothing (headless) "
+            "instead");
+
+  notice.clear();
+  options.display = "headless";
+  chosen = makePresenter(options, console, "wxtest", &notice);
+  EXPECT_EQ(notice, "");
 }
 
 }  // namespace

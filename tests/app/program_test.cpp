@@ -19,6 +19,7 @@
 #include "base/errors.h"
 #include "os/event_log.h"
 #include "os/signals.h"
+#include "support/environment.h"
 
 namespace wx {
 namespace {
@@ -86,7 +87,7 @@ class ProgramTest : public ::testing::Test {
     argv.push_back(nullptr);
     CaptureStdout();
     CaptureStderr();
-    const int status = runProgram(static_cast<int>(args.size()), argv.data(), kInfo, body);
+    const int status = runProgram(static_cast<int>(args.size()), argv.data(), info, body);
     out = GetCapturedStdout();
     err = GetCapturedStderr();
     return status;
@@ -102,7 +103,7 @@ class ProgramTest : public ::testing::Test {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    runProgram(static_cast<int>(args.size()), argv.data(), kInfo, body);
+    runProgram(static_cast<int>(args.size()), argv.data(), info, body);
   }
   std::string read(const std::string& name) {
     std::ifstream in(dir / name, std::ios::binary);
@@ -114,6 +115,7 @@ class ProgramTest : public ::testing::Test {
   int savedStdin = -1;
   fs::path dir;
   std::string out, err;
+  ProgramInfo info = kInfo;
 };
 
 TEST_F(ProgramTest, EveryWayOfEndingHasItsStatusMessageAndLastSave) {
@@ -129,7 +131,15 @@ TEST_F(ProgramTest, EveryWayOfEndingHasItsStatusMessageAndLastSave) {
       {"given up", [](ProgramContext&) { throw ProgramEnd{3, "no agreement"}; }, 3, "wx42: no agreement\n"},
       {"given up silently", [](ProgramContext&) { throw ProgramEnd{3}; }, 3, ""},
       {"interrupt", [](ProgramContext&) { throw Interrupted{}; }, 0, ""},
-      {"end of input", [](ProgramContext& c) { c.platform.keyboard.waitKey(); }, 0, "wx42: Eingabe beendet\n"},
+      {"end of input", [](ProgramContext& c) { c.platform.keyboard.waitKey(); }, 0, "wx42: end of input\n"},
+      // Input that ends in the set-up questions leaves nothing set up: a failure, in English.
+      {"end of input at a question",
+       [](ProgramContext& c) {
+         c.platform.console.newLine();
+         askText(c.platform.console, c.platform.answers, "Bilanz? (j)  :", false);
+       },
+       1,
+       "wx42: end of input before the question \"Bilanz? (j)  :\" was answered\n"},
       {"failure", [](ProgramContext&) { throw PlatformError("1.cfg: No such file or directory"); }, 1,
        "wx42: 1.cfg: No such file or directory\n"},
       {"other failure", [](ProgramContext&) { throw std::runtime_error("broken"); }, 1, "wx42: broken\n"},
@@ -207,9 +217,12 @@ TEST_F(ProgramTest, CommandLineAnswersWithoutRunningTheBody) {
   EXPECT_NE(out.find("Usage: wx42"), std::string::npos);
   EXPECT_EQ(run({"--frobnicate"}, body), 2);
   EXPECT_EQ(err, "wx42: unknown option '--frobnicate'\nTry 'wx42 --help' for the options.\n");
-  setenv("SDL_VIDEODRIVER", "none", 1);  // no window can open
-  EXPECT_EQ(run({"--display", "window"}, body), 1);
-  unsetenv("SDL_VIDEODRIVER");
+  {
+    Environment env;
+    env.set("DISPLAY", ":77");
+    env.set("SDL_VIDEODRIVER", "none");  // no window can open
+    EXPECT_EQ(run({"--display", "window"}, body), 1);
+  }
   EXPECT_EQ(err.rfind("wx42: window: ", 0), 0u) << err;
   EXPECT_FALSE(ran);
 }
@@ -236,7 +249,7 @@ TEST_F(ProgramTest, AnswersFromAFileAndNobodyAtTheKeyboard) {
     ctx.platform.answers.read(ctx.platform.console, "Frage:");
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(err, "wx42: Eingabe beendet\n");
+  EXPECT_EQ(err, "wx42: end of input\n");
 
   bool ran = false;
   const std::string missing = (dir / "none.txt").string();
@@ -244,6 +257,81 @@ TEST_F(ProgramTest, AnswersFromAFileAndNobodyAtTheKeyboard) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err, "wx42: " + missing + ": No such file or directory\n");
   EXPECT_FALSE(ran);
+}
+
+std::optional<std::string> anyAnswer(std::string_view v) { return std::string(v); }
+const SetupQuestion kQuestions[] = {{"question", "Frage:", false, anyAnswer, "anything"},
+                                    {"yes_no", "Ja?", true, yesNoAnswer, kYesNoAllowed}};
+
+// --settings: the dialog's answers and the options from key = value lines; the
+// command line's options win; a file that cannot be used ends the start with
+// status 2, which a service manager does not start again.
+TEST_F(ProgramTest, SettingsFromAFile) {
+  info.questions = kQuestions;
+  const std::string settings = (dir / "garden.conf").string();
+  std::ofstream(settings, std::ios::binary) << "yes_no = yes\nseed = 7\nscale = 3\nstation_dir = " << dir.string()
+                                            << "\n";
+  fs::create_directories(dir / "elsewhere");
+  const fs::path before = fs::current_path();
+  int status = run({"--display", "headless", "--settings", settings, "--scale", "4"}, [&](ProgramContext& ctx) {
+    Platform& p = ctx.platform;
+    EXPECT_EQ(p.answers.read(p.console, "Frage:"), "");  // not in the file: the default
+    EXPECT_EQ(p.answers.read(p.console, "Ja?"), "j");
+    EXPECT_TRUE(p.answers.more());
+    EXPECT_FALSE(p.keyboard.attended());
+    EXPECT_EQ(ctx.options.seed, 7u);
+    EXPECT_EQ(ctx.options.scale, 4);
+    EXPECT_EQ(fs::current_path(), dir);  // the station directory entered
+  });
+  fs::current_path(before);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(err, "");
+
+  std::ofstream(settings, std::ios::binary) << "yes_no = yes\nyes_no = no\n";
+  bool ran = false;
+  status = run({"--display", "headless", "--settings", settings}, [&](ProgramContext&) { ran = true; });
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(err, "wx42: " + settings + ": line 2: yes_no is given twice (first on line 1)\n");
+  const std::string missing = (dir / "none.conf").string();
+  status = run({"--display", "headless", "--settings", missing}, [&](ProgramContext&) { ran = true; });
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(err, "wx42: " + missing + ": No such file or directory\n");
+  status = run({"--display", "headless", "--station-dir", missing}, [&](ProgramContext&) { ran = true; });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "wx42: station directory " + missing + ": No such file or directory\n");
+  EXPECT_FALSE(ran);
+}
+
+// What went wrong beside the program's work (the window that could not be,
+// what the body reports) is logged and, once the screen has closed, told on
+// standard error, where a user without a log sees it; a log on standard error
+// has told it already.
+struct NotingBody : ProgramBody {
+  void run(ProgramContext&) override {}
+  std::vector<std::string> closingNotes() const override { return {"web server not started: 127.0.0.1:80: taken"}; }
+};
+
+TEST_F(ProgramTest, WhatWentWrongBesideIsToldOnStandardErrorAtTheEnd) {
+  Environment env;
+  env.set("DISPLAY", nullptr);
+  env.set("WAYLAND_DISPLAY", nullptr);
+  NotingBody body;
+  EXPECT_EQ(run({"--display", "window"}, body), 0);
+  const std::string window =
+      "--display window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); showing nothing (headless) instead";
+  EXPECT_EQ(err, "wx42: " + window + "\nwx42: web server not started: 127.0.0.1:80: taken\n");
+  EXPECT_NE(read("log").find(window), std::string::npos);
+
+  // Headless without --log: the log is standard error, and says it once.
+  const ProgramInfo plain = info;
+  std::vector<std::string> args = {"wx42", "--display", "headless"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  CaptureStderr();
+  EXPECT_EQ(runProgram(static_cast<int>(args.size()), argv.data(), plain, body), 0);
+  const std::string logged = GetCapturedStderr();
+  EXPECT_EQ(logged.find("web server not started"), std::string::npos) << logged;
 }
 
 // A lost display is reported inside Xlib, where nothing may be thrown and from

@@ -87,7 +87,10 @@ case_ nan_in_hyg "$line_run" 1 'wx42: hyg.tab: number 100 of 256: not a number: 
 case_ inf_in_baro "$line_run" 1 'wx42: baro.tab: number 1 of 256: not a number: "inf"' \
   '{ printf "inf\r\n"; numbers 255; } >baro.tab'
 case_ short_baro "$line_run" 1 'wx42: baro.tab: too few numbers: 255 of 256' 'numbers 255 >baro.tab'
-case_ missing_lux "$line_run" 1 'wx42: lux.tab: No such file or directory' 'rm lux.tab'
+# A station file not there at all: the directory is named, and what a station directory is.
+case_ missing_lux "$line_run" 1 "wx42: lux.tab: No such file or directory in $work/missing_lux; wx42 runs in a \
+station directory, which holds the configuration (*.cfg) and the tables kty.tab, baro.tab, hyg.tab and lux.tab, \
+such as a copy of the example station/ (installed in share/wx42/station); see --station-dir" 'rm lux.tab'
 case_ cfg_past_1_mb "$line_run" 1 'wx42: 1.cfg: larger than 1 MB, not a station file' \
   '{ cat "$station/1.cfg"; head -c $megabyte /dev/zero | tr "\0" " "; } >1.cfg'
 case_ kty_is_dev_zero "$line_run" 1 'wx42: kty.tab: larger than 1 MB, not a station file' 'ln -sf /dev/zero kty.tab'

@@ -88,6 +88,7 @@ cfg_channels() { awk 'NR == 1 { sub(/\r$/, ""); print $1 + 0; exit }' "$1"; }
 screen_places='
 live           1    1   80   the live value line, or a message in its place
 pulses         1   56   19   the anemometer pulses as read, after the 8 channels of the live line
+notice         3    8   72   what went wrong with the files of the run, or else on the network
 finalCopy     20   10   32   the message of the last copy to disk at the end
 hourMarks     51    1   80   the hours under the charts
 periodTime    53   57    8   time of the period output

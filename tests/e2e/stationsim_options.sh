@@ -7,7 +7,7 @@ STATIONSIM=$1 VERSION=$2
 out=$("$STATIONSIM" --version) || fail "--version: status $?"
 [ "$out" = "stationsim $VERSION" ] || fail "--version says '$out'"
 "$STATIONSIM" --help >"$work/help.txt" || fail "--help: status $?"
-head -n 1 "$work/help.txt" | grep -q '^usage: stationsim' || fail "--help does not begin with the usage"
+head -n 1 "$work/help.txt" | grep -q '^Usage: stationsim' || fail "--help does not begin with the usage"
 grep -q -- '--version' "$work/help.txt" || fail "--help does not name --version"
 
 # Arguments, then the line expected on standard error.

@@ -20,6 +20,7 @@ if(TARGET wx42 AND TARGET stationsim)
     wx42_mqtt 150
     wx42_web 150
     wx42_history 180
+    wx42_network_failures 60
   )
   while(wx42_e2e_scenarios)
     list(POP_FRONT wx42_e2e_scenarios name limit)

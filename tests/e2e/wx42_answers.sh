@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# wx42 started as a service starts it: the set-up answers from a file, standard
-# input at its end, nobody to press a key. It records and ends cleanly on
-# SIGTERM; with a station it cannot get in step with, it gives up at value set
-# thirty after ten seconds of siren, with a failure status and the reason; an
-# answer the dialog refuses, or a file that ends too early, ends it at once
-# with the file, the line and the question named.
+# wx42 started as a service starts it: the set-up answers from a file (settings
+# or answers), standard input at its end, nobody to press a key. It records
+# and ends cleanly on SIGTERM; with a station it cannot get in step with, it
+# gives up at value set thirty after ten seconds of siren, with a failure
+# status and the reason; an answer the dialog refuses, or a file that ends too
+# early, ends it at once with the file, the line and the question named.
 . "$(dirname "$0")/wx42_lib.sh" "$@"
 
 # start_unattended ANSWERS [wx42 options...]: wx42 headless in $run_dir with its
@@ -44,7 +44,7 @@ data=$run_dir/e2e.dat
 cmp -s "$ram" "$data" || fail "the data file differs from the RAM drive"
 data_fields "$data" >"$work/fields" || fail "a broken line"
 plausible_means "$work/fields" || fail "implausible means"
-grep -q "Eingabe beendet" "$work/wx42.err" && fail "the end of standard input ended the run"
+grep -q "end of input" "$work/wx42.err" && fail "the end of standard input ended the run"
 # The log tells the run's events and its end, as a service's journal would keep them.
 for event in "start: wx42 " "reception test on COM1 ($link)" "port open, reception test passed after " \
   "run started: periods of 0.05 minutes, data file e2e.dat, RAM-drive file $ram" "periods: " \
@@ -52,6 +52,33 @@ for event in "start: wx42 " "reception test on COM1 ($link)" "port open, recepti
   grep -qF -- " $event" "$wxlog" || fail "not in the log: \"$event\": $(cat "$wxlog")"
 done
 stop_station
+
+log "records from a settings file alone, its options included, and ends cleanly on SIGTERM"
+printf '%s\n' "# the test's station: short periods, and every option from here" \
+  "period_minutes = 0.05   # three seconds" 'data_file = "s.dat"' "com1 = $link" "ramdrive = $ram" \
+  "snapshot = $snapshot" "log = $wxlog" >"$run_dir/garden.conf"
+rm -f "$snapshot" "$ram" "$ram.datafile" "$wxlog"
+start_station --seed 4
+(cd "$run_dir" && exec "$WX42" --display headless --settings garden.conf </dev/null >"$work/wx42.out" 2>"$work/wx42.err") &
+wx_pid=$!
+started "$wx_pid"
+wait_lines "$ram" 3 60
+kill -TERM "$wx_pid"
+wait_exit 10
+[ "$wx_status" = 0 ] || fail "settings: SIGTERM ended it with status $wx_status: $(cat "$work/wx42.err")"
+cmp -s "$ram" "$run_dir/s.dat" || fail "settings: the data file differs from the RAM drive"
+grep -qF " run started: periods of 0.05 minutes, data file s.dat, RAM-drive file $ram" "$wxlog" ||
+  fail "settings: not in the log: $(cat "$wxlog")"
+stop_station
+
+log "a settings file with a slip stops the start at once with status 2, naming the line"
+printf '%s\n' "period_minutes = 4" "hieght_m = 300" >"$run_dir/garden.conf"
+(cd "$run_dir" && exec "$WX42" --display headless --settings garden.conf </dev/null >"$work/wx42.out" 2>"$work/wx42.err") &
+wx_pid=$!
+wait_exit 10
+[ "$wx_status" = 2 ] || fail "settings with a slip: status $wx_status"
+grep -q '^wx42: garden.conf: line 2: unknown key "hieght_m"; the keys are test_run, ' "$work/wx42.err" ||
+  fail "settings with a slip: standard error says: $(cat "$work/wx42.err")"
 
 # ---------------------------------------------------------------- bad reception
 
@@ -101,6 +128,10 @@ log "a refused answer names the file, the line and the question"
 printf '%s\n' "" "1" "" "vier" "" "" "" "" "" "" "" "" >"$run_dir/answers.txt"
 check_refused "refused answer" 'wx42: answers.txt: line 4: "Mittelzeit in Minuten    (4 Minuten)  :" refused "vier"'
 grep -q "Korrigieren Sie die Eingabe" "$snapshot" || fail "refused answer: the refusal is not on the screen"
+
+log "a yes/no question takes y for yes, and refuses anything that is not yes or no at its own line"
+printf '%s\n' "" "1" "" "0.05" "y" "x" "" "" "" "" "" "" >"$run_dir/answers.txt"
+check_refused "yes/no" 'wx42: answers.txt: line 6: "Windgeschwindigkeit messen?  j/n (j)  :" refused "x": a yes/no question takes yes or no (also j, n, ja, nein, y; in any case) or an empty line'
 
 log "a file that ends early names the question it has no answer for"
 printf '%s\n' "" "1" "" "0.05" "" "n" "" >"$run_dir/answers.txt"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # wx42-export on lines of a real recording with overflowed fields, a line that
-# is not a data line and a cut-off last line: the good lines as CSV and JSON,
-# the others told on standard error with their numbers, status 1.
+# is not a data line and a cut-off last line: the good lines as CSV (also for
+# spreadsheets with decimal commas) and JSON, the others told on standard
+# error with their numbers, status 1.
 set -euo pipefail
 EXPORT=$1 SOURCE=$2
 overflow=$SOURCE/tests/replay/cases/overflow
@@ -34,6 +35,26 @@ grep -q "^wx42-export: $work/d.dat:3: " "$work/csv.err" || fail "line 3 not told
 grep -q "^wx42-export: $work/d.dat:4: cut off" "$work/csv.err" || fail "the cut-off line 4 not told"
 [ "$(wc -l <"$work/csv.err")" -eq 2 ] || fail "more than the two malformed lines told"
 
+# For a spreadsheet set to decimal commas: the same cells, read as such a
+# spreadsheet reads them (UTF-8 after its byte-order mark, semicolons).
+for excel in --excel "--format csv-excel"; do
+  rc=0
+  # shellcheck disable=SC2086
+  "$EXPORT" $excel "$work/d.dat" --config "$overflow/station/gross.cfg" >"$work/excel.out" 2>/dev/null || rc=$?
+  [ "$rc" -eq 1 ] || fail "$excel: status $rc with malformed lines, not 1"
+  python3 - "$work/csv.out" "$work/excel.out" <<'PY' || fail "$excel: not the CSV's cells (above)"
+import csv, sys
+plain = list(csv.reader(open(sys.argv[1], encoding="utf-8", newline="")))
+raw = open(sys.argv[2], "rb").read()
+if not raw.startswith(b"\xef\xbb\xbf") or b"\r\n" not in raw:
+    sys.exit("no byte-order mark or no CR LF")
+excel = list(csv.reader(open(sys.argv[2], encoding="utf-8-sig", newline=""), delimiter=";"))
+decimal_points = [[cell.replace(",", ".") if i else cell for i, cell in enumerate(row)] for row in excel[1:]]
+if excel[0] != plain[0] or decimal_points != plain[1:] or any("." in c for row in excel[1:] for c in row[1:]):
+    sys.exit(f"{excel} against {plain}")
+PY
+done
+
 rc=0
 "$EXPORT" --format json "$work/d.dat" >"$work/json.out" 2>"$work/json.err" || rc=$?
 [ "$rc" -eq 1 ] || fail "JSON: status $rc, not 1"
@@ -56,4 +77,4 @@ rc=0
 rc=0
 "$EXPORT" "$work/d.dat" --format xml >/dev/null 2>"$work/option.err" || rc=$?
 [ "$rc" -eq 2 ] && grep -q 'try --help$' "$work/option.err" || fail "bad option: status $rc"
-echo "ok: CSV and JSON lines of a recording with overflowed fields; malformed lines told, status 1"
+echo "ok: CSV (also for decimal-comma spreadsheets) and JSON lines of a recording with overflowed fields; malformed lines told, status 1"

@@ -17,7 +17,7 @@ expect_logged() { wait_until "$1" "\"$2\" in the log" logged "$2"; }
 
 expect_logged 20 "reception test on COM1 ($link)"
 expect_logged 20 "port open, reception test passed after "
-logged "run started: periods of 2 minutes, data file l.dat, RAM-drive file $ram" ||
+logged "run started: periods of 2 minutes, data file l.dat, RAM-drive file $ram (copied to the data file every 360 periods, 12 h)" ||
   fail "no start of the run in the log: $(cat "$wxlog")"
 watch_lines "$ram" 8 60
 send z

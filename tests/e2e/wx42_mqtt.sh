@@ -3,6 +3,7 @@
 # the data line's, "online" while wx42 runs and "offline" after. The broker is
 # stopped for three periods and started again: the messages of those periods
 # arrive afterwards, in order and once each, and no data line is missing or late.
+# Home Assistant's discovery messages announce every series as its schema asks.
 source "$(dirname "$0")/wx42_lib.sh" "$@"
 
 MOSQUITTO=$(command -v mosquitto || echo /usr/sbin/mosquitto)
@@ -54,12 +55,22 @@ has_messages() { [ "$(messages)" -ge "$1" ]; }
 start_broker
 start_subscriber
 sleep 0.5   # the subscription stands before the first period
-start_wx42 --test-rate 4 --mqtt "127.0.0.1:$port"
+start_wx42 --test-rate 4 --mqtt "127.0.0.1:$port" --mqtt-discovery
 test_run_answers 0.05 mqtt.dat   # 6 value sets, 1.5 s a period
 track_arrivals "$ram"
 wait_lines "$ram" 2 60
 wait_until 10 "two messages" has_messages 2
 [ "$(one_message "$topic/status")" = online ] || fail "status is not online while wx42 runs"
+
+# Home Assistant's discovery: every series of the test run's configuration
+# (t.cfg: temperature, humidity, temperature, wind direction, light, a free
+# channel, battery, pressure) and the derived values, held to the schema.
+mosquitto_sub -h 127.0.0.1 -p "$port" -v -W 2 -t 'homeassistant/#' >"$work/discovery" 2>/dev/null
+one_message "$topic/period" >"$work/period.json"
+python3 "$(dirname "$0")/ha_discovery.py" "$work/discovery" "$work/period.json" channel1 channel2 channel3 channel4 \
+  channel5 channel6 channel7 channel8 wind_speed sea_level_pressure pressure_tendency vapour_pressure dew_point \
+  wind_direction_name >"$work/discovery.check" || fail "discovery: $(cat "$work/discovery.check")"
+log "discovery: $(tail -n 1 "$work/discovery.check")"
 
 log "broker stopped at line $(lines "$ram")"
 stop_subscriber

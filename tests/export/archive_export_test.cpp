@@ -29,16 +29,17 @@ TEST_F(ArchiveExportTest, TheArchiveExportsAsItsDataFilesDo) {
   put("a.dat", lines);
   ASSERT_EQ(importDataFile(*archive, "a.dat", run()).added, 4u);
   const std::vector<std::string> columns = {"Luft [°C]", "Feuchte [%]", "Druck [hPa]", "Wind [Grad]"};
-  for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::JsonLines}) {
+  for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::CsvExcel, ExportFormat::JsonLines}) {
     std::ostringstream fromFile;
     exportData(lines, columns, format, fromFile, [](std::size_t, const std::string&) { FAIL(); });
     std::ostringstream fromArchive;
     EXPECT_EQ(exportArchiveRange(*archive, archive->station("home"), 0, 1LL << 40, format, fromArchive), 4u);
     // The archive's rows come in the order of time.
     std::string expected = fromFile.str();
-    const std::size_t june = expected.find(format == ExportFormat::Csv ? "2026-06-01" : "{\"time\":\"2026-06-01");
+    const bool csv = format != ExportFormat::JsonLines;
+    const std::size_t june = expected.find(csv ? "2026-06-01" : "{\"time\":\"2026-06-01");
     const std::size_t first = expected.find('\n') + 1;
-    if (format == ExportFormat::Csv) {
+    if (csv) {
       expected = expected.substr(0, first) + expected.substr(june) + expected.substr(first, june - first);
     } else {
       expected = expected.substr(june) + expected.substr(0, june);

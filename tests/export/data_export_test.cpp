@@ -99,6 +99,19 @@ TEST_F(ExportTest, CsvWritesGoodLinesAndReportsTheOthers) {
   EXPECT_NE(r.malformed[3].second.find("cut off"), std::string::npos);
 }
 
+// For spreadsheets set to decimal commas: a byte-order mark so that "°C"
+// reads as UTF-8, semicolons between cells (a comma is a decimal there), the
+// values with decimal commas, CR LF.
+TEST_F(ExportTest, CsvForSpreadsheetsWithDecimalCommas) {
+  const Result r = run(kFile, std::vector<std::string>{"Luft [°C]", "a;b", "c,d"}, ExportFormat::CsvExcel);
+  EXPECT_EQ(r.out,
+            "\xEF\xBB\xBFtime;Luft [°C];\"a;b\";c,d;wind_speed\r\n"
+            "2026-06-01T11:59:30+02:00;0,5;-123453,2;;\r\n"
+            "2026-06-01T12:03:30+02:00;-1234,5;28,5;256,4;3,5\r\n");
+  EXPECT_EQ(r.bad, 4u);
+  EXPECT_EQ(run("", std::nullopt, ExportFormat::CsvExcel).out, "\xEF\xBB\xBFtime;wind_speed\r\n");
+}
+
 TEST_F(ExportTest, JsonLinesHaveNumbersAndNulls) {
   const Result r = run(kFile, std::vector<std::string>{"Luft [°C]", "Say \"x\"", "Wind"}, ExportFormat::JsonLines);
   EXPECT_EQ(r.out,

@@ -683,12 +683,12 @@ TEST_F(HttpServerTest, AnAddressThatCannotBeTakenThrows) {
   };
   const std::string taken = std::to_string(first->port());
   const std::vector<Case> cases = {
-      {"127.0.0.1", first->port(), "web server on 127.0.0.1:" + taken + ": Address already in use"},
-      {"localhost", 8080, "web server on localhost:8080: not a numeric IPv4 or IPv6 address"},
-      {"127.0.0.1", 70000, "web server on 127.0.0.1:70000: port out of range"},
+      {"127.0.0.1", first->port(), "127.0.0.1:" + taken + ": Address already in use"},
+      {"localhost", 8080, "localhost:8080: not a numeric IPv4 or IPv6 address"},
+      {"127.0.0.1", 70000, "127.0.0.1:70000: port out of range"},
       // An address this machine does not have.
-      {"192.0.2.1", 0, "web server on 192.0.2.1:0: Cannot assign requested address"},
-      {"2001:db8::1", 0, "web server on [2001:db8::1]:0: "},  // the reason depends on IPv6 being there
+      {"192.0.2.1", 0, "192.0.2.1:0: Cannot assign requested address"},
+      {"2001:db8::1", 0, "[2001:db8::1]:0: "},  // the reason depends on IPv6 being there
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mqtt_broker.h"
+#include "net/mqtt_discovery.h"
 #include "recording/temp_dir.h"
 
 namespace wx {
@@ -156,6 +157,7 @@ TEST_F(MqttPublisherTest, PeriodsOfABrokerGapArriveAfterwardsOnceInOrder) {
   std::this_thread::sleep_for(200ms);  // the acknowledgements are back
   EXPECT_EQ(subscriber_->payloads(kPrefix + "/period"), periods(1, 2));
 
+  EXPECT_EQ(publisher_->problem(), "");
   broker_->kill();
   subscriber_.reset();
   ASSERT_TRUE(eventually([&] {
@@ -163,10 +165,14 @@ TEST_F(MqttPublisherTest, PeriodsOfABrokerGapArriveAfterwardsOnceInOrder) {
   })) << logText();
   for (int n = 3; n <= 7; ++n) publisher_->publishPeriod(period(n));
   awaitFailedAttempt(logCount("mqtt: cannot connect to"));
+  // What stands in the way is there for the screen as long as it lasts.
+  EXPECT_EQ(publisher_->problem(),
+            "mqtt: cannot connect to 127.0.0.1:" + std::to_string(broker_->port()) + ": Connection refused");
   broker_->start();
   subscribe();
 
   ASSERT_TRUE(periodsArrived(5)) << logText();
+  EXPECT_EQ(publisher_->problem(), "");
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(subscriber_->payloads(kPrefix + "/period"), periods(3, 7));
   EXPECT_EQ(logCount("mqtt: connected to"), 2u) << logText();
@@ -186,7 +192,9 @@ TEST_F(MqttPublisherTest, FailedAttemptsAreLoggedOncePerMinute) {
       << logText();
 }
 
-TEST_F(MqttPublisherTest, DiscoveryDescribesEachChannelAndTheWindSpeed) {
+// The discovery messages (what they say is tested beside discoveryMessages)
+// arrive retained after "online" and before the first period.
+TEST_F(MqttPublisherTest, DiscoveryMessagesComeAfterOnlineAndBeforeThePeriods) {
   broker_->start();
   Subscriber home(broker_->port(), {"homeassistant/#", kPrefix + "/#"});
   ReportChannels channels;
@@ -196,30 +204,11 @@ TEST_F(MqttPublisherTest, DiscoveryDescribesEachChannelAndTheWindSpeed) {
   publisher_->publishPeriod(period(1));
   ASSERT_TRUE(eventually([&] { return home.payloads(kPrefix + "/period").size() == 1; }));
 
-  const auto config = [](const std::string& object, const std::string& fields) {
-    return test::Received{
-        "homeassistant/sensor/wx42_test_station/" + object + "/config",
-        "{" + fields +
-            R"(,"availability_topic":"wx42/test station/status","device":{"identifiers":["wx42_test_station"],"name":"wx42/test station","manufacturer":"wx42"}})",
-        false};
-  };
-  const std::vector<test::Received> expected = {
-      {kPrefix + "/status", "online", false},
-      config(
-          "channel1",
-          R"("name":"Luft","unique_id":"wx42_test_station_channel1","state_topic":"wx42/test station/period","value_template":"{{ value_json.channels[0].mean }}","unit_of_measurement":"°C","device_class":"temperature")"),
-      config(
-          "channel2",
-          R"("name":"Druck","unique_id":"wx42_test_station_channel2","state_topic":"wx42/test station/period","value_template":"{{ value_json.channels[1].mean }}","unit_of_measurement":"hPa","device_class":"atmospheric_pressure")"),
-      // Light in per cent is no illuminance.
-      config(
-          "channel3",
-          R"("name":"Licht","unique_id":"wx42_test_station_channel3","state_topic":"wx42/test station/period","value_template":"{{ value_json.channels[2].mean }}","unit_of_measurement":"%")"),
-      config(
-          "wind_speed",
-          R"("name":"Wind speed","unique_id":"wx42_test_station_wind_speed","state_topic":"wx42/test station/period","value_template":"{{ value_json.wind_speed }}","unit_of_measurement":"m/s","device_class":"wind_speed")"),
-      {kPrefix + "/period", period(1), false},
-  };
+  std::vector<test::Received> expected = {{kPrefix + "/status", "online", false}};
+  for (const DiscoveryMessage& d : discoveryMessages(kPrefix, channels, hostName())) {
+    expected.push_back({d.topic, d.payload, false});
+  }
+  expected.push_back({kPrefix + "/period", period(1), false});
   const std::vector<test::Received> got = home.received();
   ASSERT_EQ(got.size(), expected.size());
   for (std::size_t i = 0; i < got.size(); ++i) {

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <limits>
 
 #include "base/errors.h"
 #include "recording/temp_dir.h"
@@ -99,6 +100,27 @@ TEST_F(RamDriveTest, CopyTwiceGivesTheSameCopyAndLeavesTheCountAlone) {
   EXPECT_EQ(contentOf("ramfile"), lines(1, 3));
   EXPECT_EQ(counters.safetyCopyCount, 17);
   EXPECT_EQ(entries(), (std::set<std::string>{"96042314.dat", "ramfile", "ramfile.datafile"}));
+}
+
+// The log counts the lines copied in words that fit the count.
+TEST_F(RamDriveTest, EachCopyIsLoggedWithItsCountOfLines) {
+  EventLog log = EventLog::toFile("events.log");
+  recording.log = &log;
+  period(1);
+  EXPECT_TRUE(safetyCopy(recording, settings));
+  period(2);
+  EXPECT_TRUE(safetyCopy(recording, settings));
+  const std::string logged = contentOf("events.log");
+  EXPECT_NE(logged.find(" copied 1 line to 96042314.dat\n"), std::string::npos) << logged;
+  EXPECT_NE(logged.find(" copied 2 lines to 96042314.dat\n"), std::string::npos) << logged;
+}
+
+TEST(CopyInterval, HowLongLinesWaitForTheAutomaticCopy) {
+  const std::vector<std::pair<float, std::string>> cases = {
+      {480, "24 h"}, {120, "6 h"}, {240, "12 h"}, {30, "1.5 h"}, {6, "18 min"}, {1, "3 min"},
+      {0.1f, "< 1 min"}, {0, ""}, {-480, ""}, {std::numeric_limits<float>::infinity(), ""},
+  };
+  for (const auto& [count, text] : cases) EXPECT_EQ(copyIntervalText(count), text) << count;
 }
 
 TEST_F(RamDriveTest, AutomaticCopyAtThe360thCallCountingTheStartUpValueSet) {
@@ -225,6 +247,33 @@ TEST_F(RamDriveTest, AFailedCopyIsShownAndTriedAgainAfterTheNextLine) {
   showRecordingNotice(console, recording);
   EXPECT_EQ(console.rowText(3).substr(7, 12), "the notice  ");
   EXPECT_EQ(console.cell(3, 8).fg, 14);
+}
+
+// The notice row tells what is wrong on the network while the files have
+// nothing to tell; the files' word comes first, and a row taken back is
+// blanked once.
+TEST_F(RamDriveTest, TheNoticeRowShowsTheNetworksWordWhileTheFilesHaveNone) {
+  console.graphicsScreen();
+  const std::string web = "web server not started: 127.0.0.1:80: Address already in use";
+  const auto row = [&] { return console.rowText(3).substr(7, 72); };
+  showRecordingNotice(console, recording, web);
+  EXPECT_EQ(row(), web + std::string(72 - web.size(), ' '));
+  EXPECT_EQ(console.cell(3, 8).fg, 14);
+  recording.notice = "copy failed, will retry: disk full";
+  recording.noticeChanged = true;
+  showRecordingNotice(console, recording, web);
+  EXPECT_EQ(row().substr(0, 35), "copy failed, will retry: disk full ");
+  recording.notice.clear();
+  recording.noticeChanged = true;
+  showRecordingNotice(console, recording, web);
+  EXPECT_EQ(row().substr(0, web.size()), web);
+  // The network well again: blanked once, then left alone.
+  showRecordingNotice(console, recording, "");
+  EXPECT_EQ(row(), std::string(72, ' '));
+  console.locate(3, 8);
+  console.print("chart");
+  showRecordingNotice(console, recording, "");
+  EXPECT_EQ(row().substr(0, 5), "chart");
 }
 
 // The last copy fails: the program ends saying so, and the RAM-drive file and

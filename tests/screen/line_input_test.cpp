@@ -181,9 +181,14 @@ TEST_F(LineInputScreen, RefusedTextKeepsTheQuestionMark) {
   expectCursor(8, 1);
 }
 
-TEST_F(LineInputScreen, RunningOutOfInputHidesTheCursor) {
+TEST_F(LineInputScreen, RunningOutOfInputHidesTheCursorAndNamesTheQuestion) {
   keys.keys("ab");
-  EXPECT_THROW(askNumber(console, keys, "n:", false), EndOfInput);
+  try {
+    askNumber(console, keys, "  H\x94he:  ", false);
+    ADD_FAILURE() << "answered";
+  } catch (const EndOfInput& e) {
+    EXPECT_EQ(e.question, "\"H\xC3\xB6he:\"");
+  }
   EXPECT_FALSE(console.cursorShown());
 }
 

@@ -18,6 +18,9 @@ TEST(QuotingTest, CsvCellsAreQuotedWhereNeeded) {
       {"", ""},
   };
   for (const auto& [text, cell] : cases) EXPECT_EQ(csvCell(text), cell) << text;
+  // With semicolons between the cells, a semicolon is quoted and a comma not.
+  EXPECT_EQ(csvCell("a;b", ';'), "\"a;b\"");
+  EXPECT_EQ(csvCell("a,b", ';'), "a,b");
 }
 
 TEST(QuotingTest, JsonStringsAreEscaped) {

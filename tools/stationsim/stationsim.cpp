@@ -42,7 +42,7 @@ constexpr double kTakenWaitSeconds = 30;  // readers look for 0.1 s without a by
 constexpr double kTakenQuietSeconds = 0.5;  // an empty queue that stays so
 
 const char* const kUsage =
-    "usage: stationsim [options]\n"
+    "Usage: stationsim [OPTION]...\n"
     "Simulates a CONRAD weather station's receiver on a pseudo-terminal and prints\n"
     "the terminal's device path as the first line on standard output.\n"
     "\n"
@@ -70,7 +70,7 @@ const char* const kUsage =
     "  --hangup-after N    after N value sets the device goes away: a new one takes its\n"
     "                      place at the link, then the old one is closed; the next\n"
     "                      value set is lost in the change\n"
-    "  --help              this text\n"
+    "  --help, -h          this text\n"
     "  --version           the version\n";
 
 volatile sig_atomic_t stopRequested = 0;
