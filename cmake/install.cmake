@@ -64,6 +64,9 @@ if(WX_TESTS)
   # scratch root and removed again, checked (ctest -L install).
   add_test(NAME install_check COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-install ${CMAKE_BINARY_DIR})
   add_test(NAME package_check COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-package ${CMAKE_BINARY_DIR})
-  # One at a time: both install from this build directory.
-  set_tests_properties(install_check package_check PROPERTIES LABELS install TIMEOUT 300 RESOURCE_LOCK install)
+  # The installed unit's exposure as systemd-analyze rates it; 77 where it cannot.
+  add_test(NAME unit_security COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-unit-security ${CMAKE_BINARY_DIR})
+  # One at a time: all install from this build directory.
+  set_tests_properties(install_check package_check unit_security PROPERTIES LABELS install TIMEOUT 300 RESOURCE_LOCK install)
+  set_tests_properties(unit_security PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -21,16 +21,23 @@
 #include "export/data_export.h"
 #include "net/microhttpd_library.h"
 #include "net/web_page.h"
+#include "net/web_routes.h"
 #include "present/snapshot.h"
 
 namespace wx {
 namespace {
 
 // Bounds that keep a misbehaving or hostile client from costing more than a
-// little memory and one slot: a browser tab needs two or three connections,
-// so 64 leave room for many viewers; 32 KiB per connection hold any honest
+// little memory and one slot each. Clients that open connections and never
+// finish a request hold their slots until the guard below cuts them, and new
+// connections wait meanwhile: slots enough for a crowd of such clients (200 in
+// the tests) keep an ordinary request answered at once, and the limit per
+// address leaves half of them to other addresses however many one address
+// opens. 512 stays well below the usual limit of 1024 open files. A browser
+// tab needs two or three connections; 32 KiB per connection hold any honest
 // request's headers and the answer's headers with room to spare.
-constexpr unsigned kConnectionLimit = 64;
+constexpr unsigned kConnectionLimit = 512;
+constexpr unsigned kConnectionsPerAddress = 256;
 constexpr std::size_t kConnectionMemory = 32 * 1024;
 
 // The library's own complaints (refused connections, broken clients) come in
@@ -41,41 +48,36 @@ constexpr int kLogLinesPerMinute = 5;
 // is never held whole in memory and the thread stays free for other clients.
 constexpr std::size_t kStreamPiece = 16 * 1024;
 
-constexpr const char* kTextPlain = "text/plain; charset=utf-8";
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kCsv = "text/csv; charset=utf-8";
 constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr const char* kPng = "image/png";
 
 // The page's script and style are inline; it fetches only from this server
-// and shows the screen through blob: or data: URLs.
+// and shows the screen through blob: or data: URLs. No other site may frame
+// it (clickjacking).
 constexpr const char* kPagePolicy =
     "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-    "img-src 'self' blob: data:; connect-src 'self'";
+    "img-src 'self' blob: data:; connect-src 'self'; frame-ancestors 'none'";
+// Every other answer is data, never a document to run or frame.
+constexpr const char* kDataPolicy = "default-src 'none'; frame-ancestors 'none'";
 
-// Whether an If-None-Match header names etag: a list of tags, weak or strong,
-// or "*".
-bool matchesTag(const char* header, const std::string& etag) {
-  if (!header) return false;
-  std::string_view rest(header);
-  while (!rest.empty()) {
-    const std::size_t comma = rest.find(',');
-    std::string_view tag = rest.substr(0, comma);
-    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-    while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\t')) tag.remove_prefix(1);
-    while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t')) tag.remove_suffix(1);
-    if (tag.substr(0, 2) == "W/") tag.remove_prefix(2);
-    if (tag == "*" || tag == etag) return true;
-  }
-  return false;
+// What every answer says, whatever its route: the type as sent, no address
+// of this server passed on to links, no framing, and asked again each time
+// (the station's values change every period; the ETag saves the body).
+void addCommonHeaders(MHD_Response* r, const char* policy = kDataPolicy) {
+  mhd.add_response_header(r, "X-Content-Type-Options", "nosniff");
+  mhd.add_response_header(r, "Referrer-Policy", "no-referrer");
+  mhd.add_response_header(r, "Content-Security-Policy", policy);
+  mhd.add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
 }
 
-MHD_Response* textResponse(std::string_view body, const char* type) {
+MHD_Response* textResponse(std::string_view body, const char* type, const char* policy = kDataPolicy) {
   MHD_Response* r =
       mhd.create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
   if (r) {
     mhd.add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, type);
-    mhd.add_response_header(r, "X-Content-Type-Options", "nosniff");
+    addCommonHeaders(r, policy);
   }
   return r;
 }
@@ -91,54 +93,13 @@ MHD_Result sendError(MHD_Connection* connection, unsigned status, std::string_vi
   return sendAnswer(connection, status, textResponse("{\"error\":" + jsonString(message) + "}", kJson));
 }
 
-// The periods as CSV rows or JSON array elements, read from the archive and
-// made a piece at a time while the library sends them.
-struct PeriodStream {
-  std::unique_ptr<HistoryApi::Periods> periods;
-  bool json = false;
-  bool ended = false;
-  bool firstElement = true;
-  std::string pending;
-  std::size_t sent = 0;  // of pending
+// The library asks for the periods' text while it sends them.
+ssize_t readPeriods(void* cls, std::uint64_t, char* buffer, std::size_t max) {
+  const std::size_t n = static_cast<PeriodText*>(cls)->read(buffer, max);
+  return n == 0 ? MHD_CONTENT_READER_END_OF_STREAM : static_cast<ssize_t>(n);
+}
 
-  void fill() {
-    pending.erase(0, sent);
-    sent = 0;
-    while (pending.size() < kStreamPiece && !ended) {
-      const std::vector<ExportRow> rows = periods->next();
-      for (const ExportRow& r : rows) {
-        if (json) {
-          std::string row = jsonRow(r, periods->columns());
-          if (!row.empty() && row.back() == '\n') row.pop_back();
-          pending += firstElement ? "" : ",\n";
-          pending += row;
-          firstElement = false;
-        } else {
-          pending += csvRow(r);
-        }
-      }
-      if (rows.empty()) {
-        if (json) pending += "]\n";
-        ended = true;
-      }
-    }
-  }
-
-  static ssize_t read(void* cls, std::uint64_t, char* buffer, std::size_t max) {
-    auto* self = static_cast<PeriodStream*>(cls);
-    if (self->sent == self->pending.size()) {
-      if (self->ended) return MHD_CONTENT_READER_END_OF_STREAM;
-      self->fill();
-      if (self->sent == self->pending.size()) return MHD_CONTENT_READER_END_OF_STREAM;
-    }
-    const std::size_t n = std::min(max, self->pending.size() - self->sent);
-    std::memcpy(buffer, self->pending.data() + self->sent, n);
-    self->sent += n;
-    return static_cast<ssize_t>(n);
-  }
-
-  static void release(void* cls) { delete static_cast<PeriodStream*>(cls); }
-};
+void releasePeriods(void* cls) { delete static_cast<PeriodText*>(cls); }
 
 }  // namespace
 
@@ -230,7 +191,6 @@ struct HttpServer::Impl {
       if (!fresh) return nullptr;
       cached.etag = "\"" + etagPrefix + tagKind + std::to_string(version) + "\"";
       mhd.add_response_header(fresh, MHD_HTTP_HEADER_ETAG, cached.etag.c_str());
-      mhd.add_response_header(fresh, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
       if (cached.response) mhd.destroy_response(cached.response);  // clients still sending it keep theirs
       cached.response = fresh;
       cached.version = version;
@@ -245,8 +205,7 @@ struct HttpServer::Impl {
       MHD_Response* empty = mhd.create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
       if (empty) {
         mhd.add_response_header(empty, MHD_HTTP_HEADER_ETAG, etag.c_str());
-        mhd.add_response_header(empty, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
-        mhd.add_response_header(empty, "X-Content-Type-Options", "nosniff");
+        addCommonHeaders(empty);
       }
       return sendAnswer(connection, MHD_HTTP_NOT_MODIFIED, empty);
     }
@@ -294,40 +253,31 @@ struct HttpServer::Impl {
     };
   }
 
-  MHD_Result answerPeriods(MHD_Connection* connection, bool json) {
-    HistoryApi::PeriodsOrAnswer found = history.periods(arguments(connection), json);
-    if (!found.periods) {
-      return sendAnswer(connection, found.answer.status, textResponse(found.answer.body, kJson));
-    }
-    auto stream = std::make_unique<PeriodStream>();
-    stream->json = json;
-    stream->periods = std::move(found.periods);
-    stream->pending = json ? "[" : csvHeader(stream->periods->columns());
-    MHD_Response* r = mhd.create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamPiece, &PeriodStream::read,
-                                                        stream.get(), &PeriodStream::release);
+  MHD_Result answerPeriods(MHD_Connection* connection, WebReply& reply) {
+    MHD_Response* r = mhd.create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamPiece, &readPeriods,
+                                                        reply.periods.get(), &releasePeriods);
     if (!r) return MHD_NO;
-    stream.release();  // the response frees it
-    mhd.add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, json ? kJson : kCsv);
-    mhd.add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
-    mhd.add_response_header(r, "X-Content-Type-Options", "nosniff");
+    reply.periods.release();  // the response frees it
+    mhd.add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, reply.csv ? kCsv : kJson);
+    addCommonHeaders(r);
     return sendAnswer(connection, MHD_HTTP_OK, r);
   }
 
-  // /api/series, /api/history, /api/days, /api/months, /api/years, /api/records.
-  MHD_Result answerHistory(MHD_Connection* connection, const HistoryApi::Answer& a) {
-    MHD_Response* r = textResponse(a.body, kJson);
-    if (r) mhd.add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
-    return sendAnswer(connection, a.status, r);
-  }
-
   MHD_Result answer(MHD_Connection* connection, std::string_view url) {
-    if (url == "/") return mhd.queue_response(connection, MHD_HTTP_OK, page);
-    if (url == "/api/current.json") return answerCurrent(connection);
-    if (url == "/api/periods.json") return answerPeriods(connection, true);
-    if (url == "/data.csv") return answerPeriods(connection, false);
-    if (url == "/screen.png") return answerScreen(connection);
-    if (const auto a = history.answer(url, arguments(connection))) return answerHistory(connection, *a);
-    return sendError(connection, MHD_HTTP_NOT_FOUND, "not found");
+    WebReply reply = routeRequest(url, arguments(connection), history);
+    switch (reply.kind) {
+      case WebReply::Kind::Page:
+        return mhd.queue_response(connection, MHD_HTTP_OK, page);
+      case WebReply::Kind::Current:
+        return answerCurrent(connection);
+      case WebReply::Kind::Screen:
+        return answerScreen(connection);
+      case WebReply::Kind::Periods:
+        return answerPeriods(connection, reply);
+      case WebReply::Kind::Json:
+        break;
+    }
+    return sendAnswer(connection, reply.status, textResponse(reply.body, kJson));
   }
 
   // The library's timeout counts from the last byte received, so a client
@@ -405,11 +355,11 @@ struct HttpServer::Impl {
                               const char*, const char*, std::size_t* uploadSize, void** requestState) {
     auto* self = static_cast<Impl*>(cls);
     const std::string_view m(method);
-    if (m != MHD_HTTP_METHOD_GET && m != MHD_HTTP_METHOD_HEAD) {
+    if (!readOnlyMethod(m)) {
       // Refused at once; the library then closes the connection without
       // reading the body.
       self->setAnswering(connection, true);
-      MHD_Response* r = textResponse("{\"error\":\"only GET and HEAD\"}", kJson);
+      MHD_Response* r = textResponse(kOnlyReadBody, kJson);
       if (r) mhd.add_response_header(r, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
       return sendAnswer(connection, MHD_HTTP_METHOD_NOT_ALLOWED, r);
     }
@@ -461,15 +411,14 @@ HttpServer::HttpServer(const HttpSettings& settings, const LiveData& data, Histo
   std::random_device random;
   impl_->etagPrefix = std::to_string(random() & 0xffffff) + "-";
   const std::string_view page = webPage();
-  impl_->page = textResponse(page, kHtml);
+  impl_->page = textResponse(page, kHtml, kPagePolicy);
   if (!impl_->page) throw PlatformError(where() + ": out of memory");
-  mhd.add_response_header(impl_->page, "Content-Security-Policy", kPagePolicy);
 
   // One thread of the library's own: every answer is quick (cached, or sent
   // in pieces), and one thread can take at most one core from the
   // acquisition on a small machine. It waits with poll, not epoll: with
   // epoll, connections that waited beyond the limit and were closed by their
-  // clients meanwhile lingered until their timeout, 64 at a time, and the
+  // clients meanwhile lingered until their timeout, a full house at a time, and the
   // server stayed deaf for tens of seconds after a flood.
   impl_->requestTime = std::chrono::seconds(std::max(1, settings.timeoutSeconds));
   unsigned flags = MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG;
@@ -478,7 +427,8 @@ HttpServer::HttpServer(const HttpSettings& settings, const LiveData& data, Histo
       flags, static_cast<std::uint16_t>(settings.port), nullptr, nullptr, &Impl::onRequest, impl_.get(),
       // The logger first, or the library complains about the options before it on standard error.
       MHD_OPTION_EXTERNAL_LOGGER, &Impl::logThrough, impl_.get(), MHD_OPTION_SOCK_ADDR, address,
-      MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_CONNECTION_TIMEOUT,
+      MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_PER_IP_CONNECTION_LIMIT, kConnectionsPerAddress,
+      MHD_OPTION_CONNECTION_TIMEOUT,
       static_cast<unsigned>(impl_->requestTime.count()), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
       kConnectionMemory, MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, impl_.get(),
       MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(), MHD_OPTION_END);

@@ -105,7 +105,9 @@ void recoverOne(const Leftover& left, RunFiles* own, bool afterRestart, std::vec
       theirData = tryLockFile(left.data, kDataFile, left.data, &holder);
       if (!theirData) {
         notices.push_back(linesText(lines) + " of an earlier run for " + left.data + " stay in " + left.ram +
-                          ": the data file is in use by process " + std::to_string(holder));
+                          ": the data file is in use by " +
+                          // 0: the kernel's table of locks is hidden (the service's ProcSubset=pid)
+                          (holder ? "process " + std::to_string(holder) : std::string("another process")));
         return;
       }
       data = &*theirData;

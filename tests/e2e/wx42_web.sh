@@ -2,7 +2,9 @@
 # wx42's web server in a test run on generated data, seen by a user with curl
 # and a browser: the last period's JSON and the CSV hold the data file's values
 # field by field, the page (in headless Chromium) fills its table with the same
-# values, and its screenshot is a real picture.
+# values, and its screenshot is a real picture. Against wx42 itself also: every
+# answer's headers, and an ordinary request answered within a second while 200
+# slow clients hold connections.
 #
 #   wx42_web.sh WX42 STATIONSIM STATION_DIR   against wx42 itself
 #   wx42_web.sh --stub                          against tests/net/page_stub_server.py
@@ -251,6 +253,28 @@ check png "$shot" 1280 1600 >"$work/check.out" 2>"$work/check.err" || fail "scre
 log "$(cat "$work/check.out") at $shot"
 
 if [ "$mode" = wx42 ]; then
+  # Every route's answer, a refusal and a miss included, says how it may be
+  # used: not sniffed, no referrer, not framed, asked again each time.
+  for route in / /api/current.json /data.csv /api/periods.json /screen.png /api/series /api/days \
+    "/api/history?series=x" /nothing; do
+    curl -sS --max-time 10 -D "$work/headers" -o /dev/null "$url$route" || fail "curl $route failed"
+    tr -d '\r' <"$work/headers" >"$work/headers.txt"
+    for header in 'X-Content-Type-Options: nosniff' 'Referrer-Policy: no-referrer' 'Cache-Control: no-cache'; do
+      grep -qix "$header" "$work/headers.txt" || fail "$route: no \"$header\" in $(tr '\n' '|' <"$work/headers.txt")"
+    done
+    grep -qiE "^Content-Security-Policy: .*frame-ancestors 'none'" "$work/headers.txt" \
+      || fail "$route: no Content-Security-Policy with frame-ancestors 'none'"
+  done
+  log "every route's answer carries nosniff, no-referrer, frame-ancestors 'none' and no-cache"
+
+  # 200 slow clients, each holding a connection with a request it never
+  # finishes (and coming back when cut off): an ordinary request still gets
+  # its answer within a second.
+  python3 "$here/slow_clients.py" "$port" --clients 200 --hold 3 >"$work/slow.out" 2>&1 \
+    || fail "with 200 slow clients: $(cat "$work/slow.out")"
+  log "$(cat "$work/slow.out")"
+  curl -sf --max-time 5 -o /dev/null "$url/api/current.json" || fail "no answer after the slow clients"
+
   press_until_end s 30
   [ "$wx_status" = 0 ] || fail "\"s\" ended with status $wx_status"
 fi

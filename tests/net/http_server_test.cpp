@@ -3,11 +3,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -48,11 +50,21 @@ struct Answer {
   }
 };
 
-int connectTo(int port, int family = AF_INET) {
+// source: the IPv4 address to connect from (any of 127.0.0.0/8 is ours).
+int connectTo(int port, int family = AF_INET, const char* source = nullptr) {
   const int fd = ::socket(family, SOCK_STREAM, 0);
   if (fd < 0) return -1;
   int ok = -1;
   if (family == AF_INET) {
+    if (source) {
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      ::inet_pton(AF_INET, source, &from.sin_addr);
+      if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+        ::close(fd);
+        return -1;
+      }
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -106,6 +118,20 @@ bool closedWithin(int fd, std::chrono::milliseconds limit) {
   if (::poll(&p, 1, static_cast<int>(limit.count())) <= 0) return false;
   char c;
   return ::recv(fd, &c, 1, MSG_DONTWAIT) <= 0;
+}
+
+const std::string kPagePolicy =
+    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+    "img-src 'self' blob: data:; connect-src 'self'; frame-ancestors 'none'";
+const std::string kDataPolicy = "default-src 'none'; frame-ancestors 'none'";
+
+// What every answer carries, whatever its route or status: not sniffed, no
+// referrer, not framed, asked again each time.
+void expectCommonHeaders(const Answer& a, const std::string& policy) {
+  EXPECT_EQ(a.header("x-content-type-options"), "nosniff");
+  EXPECT_EQ(a.header("referrer-policy"), "no-referrer");
+  EXPECT_EQ(a.header("content-security-policy"), policy);
+  EXPECT_EQ(a.header("cache-control"), "no-cache");
 }
 
 std::string dechunk(const std::string& body) {
@@ -275,28 +301,25 @@ TEST_F(HttpServerTest, EachRouteAnswersWithItsTypeAndBody) {
     std::string target;
     std::string type;
     std::string body;  // empty: checked below
-    bool live;
   };
   const std::vector<Case> cases = {
-      {"/", "text/html; charset=utf-8", std::string(webPage()), false},
+      {"/", "text/html; charset=utf-8", std::string(webPage())},
       {"/api/current.json", "application/json; charset=utf-8",
-       R"({"time":"2026-06-01T12:07:30+02:00","period":3,"x":"°"})", true},
-      {"/api/periods.json", "application/json; charset=utf-8", jsonArray(kRows), true},
+       R"({"time":"2026-06-01T12:07:30+02:00","period":3,"x":"°"})"},
+      {"/api/periods.json", "application/json; charset=utf-8", jsonArray(kRows)},
       {"/data.csv", "text/csv; charset=utf-8",
        "time,Luft [°C],Druck [hPa],wind_speed\n"
        "2026-06-01T11:59:30+02:00,12.3,987.6,3.4\n"
        "2026-06-01T12:03:30+02:00,,987.4,2.6\n"
-       "2026-06-01T12:07:30+02:00,12.5,987.2,\n",
-       true},
-      {"/screen.png", "image/png", "", true},
+       "2026-06-01T12:07:30+02:00,12.5,987.2,\n"},
+      {"/screen.png", "image/png", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     const Answer a = get(server->port(), c.target);
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.header("content-type"), c.type);
-    EXPECT_EQ(a.header("x-content-type-options"), "nosniff");
-    EXPECT_EQ(a.header("cache-control"), c.live ? "no-cache" : "");
+    expectCommonHeaders(a, c.target == "/" ? kPagePolicy : kDataPolicy);
     if (!c.body.empty()) {
       EXPECT_EQ(a.body, c.body);
     }
@@ -307,9 +330,6 @@ TEST_F(HttpServerTest, EachRouteAnswersWithItsTypeAndBody) {
   }
   const Answer png = get(server->port(), "/screen.png");
   EXPECT_EQ(png.body.substr(0, kPngSignature.size()), kPngSignature);
-  EXPECT_EQ(get(server->port(), "/").header("content-security-policy"),
-            "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-            "img-src 'self' blob: data:; connect-src 'self'");
 }
 
 TEST_F(HttpServerTest, BeforeTheFirstPeriodAndScreen) {
@@ -432,7 +452,10 @@ TEST_F(HttpServerTest, PeriodsOfARangeAndTheHistory) {
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.header("content-type"), "application/json; charset=utf-8");
     EXPECT_EQ(a.body.substr(0, 18), R"({"station":"home",)") << a.body;
-    EXPECT_EQ(get(server->port(), std::string(route) + "?series=x").status, 400);
+    expectCommonHeaders(a, kDataPolicy);
+    const Answer refused = get(server->port(), std::string(route) + "?series=x");
+    EXPECT_EQ(refused.status, 400);
+    expectCommonHeaders(refused, kDataPolicy);
   }
   server.reset();
   history_ = std::make_unique<HistoryApi>("");
@@ -467,6 +490,7 @@ TEST_F(HttpServerTest, EntityTagsSpareUnchangedAnswers) {
       SCOPED_TRACE(match);
       const Answer same = get(server->port(), c.target, "If-None-Match: " + match + "\r\n");
       EXPECT_EQ(same.status, 304);
+      expectCommonHeaders(same, kDataPolicy);
       EXPECT_EQ(same.body, "");
       EXPECT_EQ(same.header("etag"), tag);
     }
@@ -481,6 +505,35 @@ TEST_F(HttpServerTest, EntityTagsSpareUnchangedAnswers) {
   EXPECT_EQ(get(server->port(), "/api/current.json").body, R"({"period":4})");
 }
 
+// A crowd from one address that opens connections and never finishes a
+// request gets at most 256 of them, the rest closed at once; another address
+// is answered at once meanwhile.
+TEST_F(HttpServerTest, OneAddressCannotTakeEverySlot) {
+  fill();
+  auto server = start();
+  std::vector<int> crowd;
+  for (int i = 0; i < 300; ++i) {
+    const int fd = connectTo(server->port());
+    ASSERT_GE(fd, 0);
+    sendAll(fd, "GET /api/current.json HTTP/1.1\r\nHost: x\r\n");  // never finished
+    crowd.push_back(fd);
+  }
+  const auto asked = std::chrono::steady_clock::now();
+  const int other = connectTo(server->port(), AF_INET, "127.0.0.2");
+  ASSERT_GE(other, 0);
+  sendAll(other, "GET /api/current.json HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  const Answer a = parseAnswer(readAll(other, 2000ms));
+  EXPECT_EQ(a.status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+  ::close(other);
+  int closed = 0;
+  for (int fd : crowd) {
+    if (closedWithin(fd, 10ms)) ++closed;
+  }
+  EXPECT_EQ(closed, 300 - 256);
+  for (int fd : crowd) ::close(fd);
+}
+
 TEST_F(HttpServerTest, UnknownPathsAndMethods) {
   fill();
   auto server = start();
@@ -488,7 +541,7 @@ TEST_F(HttpServerTest, UnknownPathsAndMethods) {
     SCOPED_TRACE(target);
     const Answer a = get(server->port(), target);
     EXPECT_EQ(a.status, 404);
-    EXPECT_EQ(a.header("x-content-type-options"), "nosniff");
+    expectCommonHeaders(a, kDataPolicy);
   }
   for (const char* method : {"POST", "PUT", "DELETE", "PATCH", "OPTIONS"}) {
     for (const char* target : {"/", "/api/current.json", "/nothing"}) {
@@ -496,6 +549,7 @@ TEST_F(HttpServerTest, UnknownPathsAndMethods) {
       const Answer a = request(server->port(), method, target, "Content-Length: 4\r\n", AF_INET, "body");
       EXPECT_EQ(a.status, 405);
       EXPECT_EQ(a.header("allow"), "GET, HEAD");
+      expectCommonHeaders(a, kDataPolicy);
     }
   }
   EXPECT_EQ(get(server->port(), "/").status, 200);
@@ -570,13 +624,22 @@ TEST_F(HttpServerTest, AHugeHeaderIsRefused) {
 }
 
 TEST_F(HttpServerTest, ConnectionsBeyondTheLimitWaitUntilOthersEnd) {
+  // The server's 512 connections and the test's own are open in this process.
+  rlimit files{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+  files.rlim_cur = std::max<rlim_t>(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 4096));
+  ::setrlimit(RLIMIT_NOFILE, &files);
+  if (files.rlim_cur < 1200) GTEST_SKIP() << "fewer than 1200 open files allowed";
   fill();
   auto server = start(30);
   std::vector<int> held;
-  for (int i = 0; i < 100; ++i) {
-    const int fd = connectTo(server->port());
-    ASSERT_GE(fd, 0);
-    held.push_back(fd);
+  // All the slots, half from each of two addresses (each may take half).
+  for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
+    for (int i = 0; i < 256; ++i) {
+      const int fd = connectTo(server->port(), AF_INET, from);
+      ASSERT_GE(fd, 0);
+      held.push_back(fd);
+    }
   }
   // No room while all are held: a request gets no answer.
   const int waiting = connectTo(server->port());
