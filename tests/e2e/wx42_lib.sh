@@ -354,3 +354,13 @@ for n in range(1, len(ends)):
 sys.exit(bad)
 PY
 }
+
+# browser ARGS...: headless Chromium with a profile, home and caches of its own.
+browser() {
+  mkdir -p "$work/home"
+  local profile
+  profile=$(mktemp -d "$work/chromium.XXXXXX")
+  HOME=$work/home XDG_CONFIG_HOME=$work/home XDG_CACHE_HOME=$work/home \
+    timeout -k 5 90 chromium --headless=new --no-sandbox --disable-gpu --hide-scrollbars --no-first-run \
+    --user-data-dir="$profile" --virtual-time-budget=6000 "$@" 2>>"$work/chromium.log"
+}

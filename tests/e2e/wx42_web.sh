@@ -228,15 +228,6 @@ curl -sS --max-time 10 -o "$work/screen.png" -w '%{http_code} %{content_type}' "
 
 # ---------------------------------------------------------------- the page
 
-# browser ARGS...: headless Chromium with a profile, home and caches of its own.
-browser() {
-  mkdir -p "$work/home"
-  local profile
-  profile=$(mktemp -d "$work/chromium.XXXXXX")
-  HOME=$work/home XDG_CONFIG_HOME=$work/home XDG_CACHE_HOME=$work/home \
-    timeout -k 5 90 chromium --headless=new --no-sandbox --disable-gpu --hide-scrollbars --no-first-run \
-    --user-data-dir="$profile" --virtual-time-budget=6000 "$@" 2>>"$work/chromium.log"
-}
 
 browser --dump-dom "$url/" >"$work/page.html" || fail "chromium --dump-dom: status $?"
 fields "$work/fields"

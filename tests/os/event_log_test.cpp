@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +85,23 @@ class EventLogTest : public ::testing::Test {
 // piped into a program that hangs) holds up no one: every write returns at
 // once, the log is given up at its end within a moment, and what could not be
 // queued is counted, told before the next line that gets through.
+// The count a note of lost lines gives ("log: 12 lines lost before this one:
+// ..."), or -1 for any other event.
+int lostCount(const std::string& event) {
+  const std::string head = "log: ";
+  const std::string tail = " lost before this one: the log did not take them";
+  if (event.size() <= head.size() + tail.size() || event.compare(0, head.size(), head) != 0 ||
+      event.compare(event.size() - tail.size(), tail.size(), tail) != 0) {
+    return -1;
+  }
+  const std::string middle = event.substr(head.size(), event.size() - head.size() - tail.size());
+  std::size_t digits = 0;
+  while (digits < middle.size() && middle[digits] >= '0' && middle[digits] <= '9') ++digits;
+  const std::string word = middle.substr(digits);
+  if (digits == 0 || (word != " line" && word != " lines")) return -1;
+  return std::stoi(middle.substr(0, digits));
+}
+
 TEST_F(EventLogTest, AStalledReaderHoldsUpNoWriteAndTheLostLinesAreCounted) {
   const std::string path = fifo();
   const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
@@ -109,13 +125,11 @@ TEST_F(EventLogTest, AStalledReaderHoldsUpNoWriteAndTheLostLinesAreCounted) {
     got += drain(reader);
     // Every line written is there or counted, in its place: the count stands
     // where the lines are missing.
-    const std::regex note(R"(log: (\d+) lines? lost before this one: the log did not take them)");
     int expected = 1;
     int notes = 0;
     for (const std::string& event : events(got)) {
-      std::smatch lost;
-      if (std::regex_match(event, lost, note)) {
-        expected += std::stoi(lost[1]);
+      if (const int lost = lostCount(event); lost >= 0) {
+        expected += lost;
         ++notes;
       } else if (event == "after") {
         EXPECT_EQ(expected, kLines + 1);
