@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "checks.h"
-#include "export/data_lines.h"
+#include "recording/data_lines.h"
 
 namespace {
 
