@@ -360,25 +360,31 @@ StoreCount Archive::store(std::int64_t run, std::span<const ArchivedPeriod> peri
   return count;
 }
 
+DaySummary readDaySummary(const Statement& s, int first) {
+  DaySummary d;
+  d.count = s.integer(first);
+  d.sum = s.integer(first + 1);
+  d.low = s.integer(first + 2);
+  d.lowAt = s.integer(first + 3);
+  d.lowOffset = static_cast<int>(s.integer(first + 4));
+  d.high = s.integer(first + 5);
+  d.highAt = s.integer(first + 6);
+  d.highOffset = static_cast<int>(s.integer(first + 7));
+  d.sineSum = s.optionalInteger(first + 8);
+  d.cosineSum = s.optionalInteger(first + 9);
+  return d;
+}
+
 void Archive::flushDays(int stationId, std::map<std::pair<std::int64_t, int>, DaySummary>& days) {
   for (auto& [key, added] : days) {
     const auto& [series, day] = key;
     DaySummary total;
-    total.day = day;
     readDay_.bind(1, stationId).bind(2, series).bind(3, day);
     if (readDay_.step()) {
-      total.count = readDay_.integer(0);
-      total.sum = readDay_.integer(1);
-      total.low = readDay_.integer(2);
-      total.lowAt = readDay_.integer(3);
-      total.lowOffset = static_cast<int>(readDay_.integer(4));
-      total.high = readDay_.integer(5);
-      total.highAt = readDay_.integer(6);
-      total.highOffset = static_cast<int>(readDay_.integer(7));
-      total.sineSum = readDay_.optionalInteger(8);
-      total.cosineSum = readDay_.optionalInteger(9);
+      total = readDaySummary(readDay_, 0);
       readDay_.reset();
     }
+    total.day = day;
     total.merge(added);
     Statement& w = writeDay_;
     w.bind(1, stationId).bind(2, series).bind(3, day).bind(4, total.count).bind(5, total.sum);

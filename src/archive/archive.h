@@ -114,6 +114,10 @@ struct DaySummary {
   bool operator==(const DaySummary&) const = default;
 };
 
+// A day's figures from a row of the day table: count, sum, low, low_at,
+// low_offset, high, high_at, high_offset, sin_sum, cos_sum from column first on.
+DaySummary readDaySummary(const Statement& s, int first);
+
 // What storing some periods did.
 struct StoreCount {
   std::size_t added = 0;

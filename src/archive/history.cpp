@@ -15,21 +15,6 @@ constexpr int kFirstValueColumn = 2;  // c1 is column 3: position p is column 2 
 // Days since 1970 of a day key.
 std::int64_t dayNumber(int day) { return secondsAsUtc(dayDate(day)) / 86400; }
 
-DaySummary readDay(const Statement& s, int first) {
-  DaySummary d;
-  d.count = s.integer(first);
-  d.sum = s.integer(first + 1);
-  d.low = s.integer(first + 2);
-  d.lowAt = s.integer(first + 3);
-  d.lowOffset = static_cast<int>(s.integer(first + 4));
-  d.high = s.integer(first + 5);
-  d.highAt = s.integer(first + 6);
-  d.highOffset = static_cast<int>(s.integer(first + 7));
-  d.sineSum = s.optionalInteger(first + 8);
-  d.cosineSum = s.optionalInteger(first + 9);
-  return d;
-}
-
 constexpr const char* kDayColumns =
     "day, count, sum, low, low_at, low_offset, high, high_at, high_offset, sin_sum, cos_sum";
 
@@ -152,7 +137,7 @@ std::vector<Summary> daySummaries(Archive& archive, int station, std::int64_t se
   while (s.step()) {
     Summary d;
     d.key = static_cast<int>(s.integer(0));
-    d.total = readDay(s, 1);
+    d.total = readDaySummary(s, 1);
     d.total.day = d.key;
     d.days = 1;
     days.push_back(d);
@@ -191,7 +176,7 @@ std::vector<Records> seriesRecords(Archive& archive, int station, const std::vec
     if (it == index.end()) continue;
     Records& r = all[it->second];
     const int day = static_cast<int>(s.integer(1));
-    DaySummary d = readDay(s, 2);
+    DaySummary d = readDaySummary(s, 2);
     d.day = 0;
     r.allTime.total.merge(d);
     r.allTime.days += 1;

@@ -255,18 +255,7 @@ class Checker {
       std::map<std::int64_t, DaySummary> stored;
       s.bind(1, station_).bind(2, day);
       while (s.step()) {
-        DaySummary d;
-        d.count = s.integer(1);
-        d.sum = s.integer(2);
-        d.low = s.integer(3);
-        d.lowAt = s.integer(4);
-        d.lowOffset = static_cast<int>(s.integer(5));
-        d.high = s.integer(6);
-        d.highAt = s.integer(7);
-        d.highOffset = static_cast<int>(s.integer(8));
-        d.sineSum = s.optionalInteger(9);
-        d.cosineSum = s.optionalInteger(10);
-        stored[s.integer(0)] = d;
+        stored[s.integer(0)] = readDaySummary(s, 1);
       }
       compare("day " + dayText(day), computed, stored, true);
     }
