@@ -9,8 +9,10 @@
 # key:
 #   - every data line once in the data file, the data file equal to the RAM
 #     drive, and `wx42-archive check` finding no difference;
-#   - no period later than one value set's time (0.5 s of station time,
-#     i.e. 1 s in whole seconds) after the one before plus the period's length;
+#   - no period late by more than one value set's time: the run squeezes
+#     station time, not the program's own delays, so a period is late when the
+#     recording stood still for longer than a set takes at the station's own
+#     pace (0.5 s real) beyond what the test run's pacing gives its sets;
 #   - resident memory (VmRSS) and open descriptors at the start (after the
 #     first simulated day) and at the end;
 #   - whether the log was reopened at its path after each move.
@@ -19,8 +21,8 @@
 #
 # Usage: bench/soak.sh BUILD_DIR [DAYS]     (default 30 simulated days)
 # Environment (defaults in brackets):
-#   SOAK_RATE [1000]            value sets a second, real time (the test run's pacing
-#                               reaches little more than 1000)
+#   SOAK_RATE [1000]            value sets a second, real time (a simulated year at
+#                               16000 takes a little over an hour)
 #   SOAK_MINUTES [4]            the period answered in the dialog
 #   SOAK_START [2026-01-01T00:00:00]  the program's clock at the start
 #   SOAK_BROKER_DAYS [3]        simulated days between broker stops
@@ -214,57 +216,56 @@ check_out=$(cd "$station" && "$archive_tool" --archive archive.sqlite check . 2>
 check_status=$?
 [ "$check_status" = 0 ] || bad "wx42-archive check: $check_out"
 
-# Lateness: each period's time against the one before plus the period.
-late=$(python3 - "$data" "$minutes" <<'PY'
+# Lateness: each period's time against the one before plus the period. The
+# clock runs clock_rate times as fast, so a gap's station seconds over
+# clock_rate are the real time its sets took; beyond the time the pacing gives
+# them, the recording stood still.
+late=$(python3 - "$data" "$minutes" "$rate" "$clock_rate" <<'PY'
 import sys, time, calendar
-path, minutes = sys.argv[1], float(sys.argv[2])
+path, minutes, rate, clock_rate = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
 step = minutes * 60
-prev, worst, late, n, gaps = None, 0.0, 0, 0, []
+paced = minutes * 120 / rate        # real seconds the pacing gives a period's sets
+one_set = 0.5                       # a value set at the station's pace, real seconds
+prev, n, holds, gaps = None, 0, [], []
 for line in open(path, encoding="latin-1"):
     if len(line) < 20:
         continue
-    # Local times: the autumn hour repeats, so compare as naive UTC and allow
-    # the one-hour jumps of the changes of time.
+    # Local times: the autumn hour repeats and spring skips one, so compare as
+    # naive UTC and take the reading of the gap nearest the period.
     t = calendar.timegm(time.strptime(line[:10] + " " + line[12:20], "%m-%d-%Y %H:%M:%S"))
     n += 1
     if prev is not None:
-        gap = t - prev
-        for shift in (0, 3600, -3600):
-            if abs(gap + shift - step) <= 1:
-                gap += shift
-                break
+        gap = min((t - prev + shift for shift in (0, 3600, -3600)), key=lambda g: abs(g - step))
         gaps.append(gap)
-        off = gap - step
-        worst = max(worst, off)
-        if off > 1:
-            late += 1
+        holds.append(gap / clock_rate - paced)
     prev = t
 gaps.sort()
-median = gaps[len(gaps) // 2] if gaps else 0
-# Late against the other periods: a stall of the recording, whatever the
-# pacing of the test run made of the clock.
-stalls = sum(1 for g in gaps if g > median + 1)
-print(f"{n} {late} {worst:.0f} {median:.0f} {gaps[-1] if gaps else 0:.0f} {stalls}")
+holds.sort()
+pick = lambda xs, q: xs[min(len(xs) - 1, int(q * len(xs)))] if xs else 0
+late = sum(1 for h in holds if h > one_set)
+print(f"{n} {late} {pick(holds, 0.5) * 1000:.2f} {pick(holds, 0.99) * 1000:.2f} "
+      f"{(holds[-1] if holds else 0) * 1000:.2f} {pick(gaps, 0.5):.0f} {gaps[-1] if gaps else 0:.0f}")
 PY
 )
-read -r n_lines n_late worst_late median_gap max_gap stalls <<<"$late"
+read -r n_lines n_late hold_median hold_p99 hold_max median_gap max_gap <<<"$late"
 sets_per_period=$(awk -v m="$minutes" 'BEGIN { printf "%d", m * 120 + 0.5 }')
-achieved=$(awk -v n="$n_lines" -v s="$sets_per_period" -v t="$real" 'BEGIN { printf "%.0f", t > 0 ? n * s / t : 0 }')
-[ "${n_late:-1}" = 0 ] || bad "$n_late periods late by more than one value set's time (worst $worst_late s)"
+achieved=$(awk -v n="$n_lines" -v s="$sets_per_period" -v t="$real" 'BEGIN { printf "%.0f", (t > 0 ? n * s / t : 0) }')
+[ "${n_late:-1}" = 0 ] || bad "$n_late periods late by more than one value set's time (the longest stand-still $hold_max ms)"
 messages=$(lines "$work/messages")
+distinct=$(sort -u "$work/messages" 2>/dev/null | wc -l)
 
 echo
 echo "soak: $days simulated days in $real s real ($rate sets/s, clock x$clock_rate)"
 echo "  data lines: $n_lines (expected at least $total); none twice; data file = RAM drive"
 echo "  wx42-archive check: $(echo "$check_out" | tail -n 1)"
-echo "  value sets read: $achieved a second (asked $rate); when fewer, the clock outruns the test run's pacing"
-echo "  periods late by more than one value set: ${n_late:-?} (worst ${worst_late:-?} s station time beyond the period)"
-echo "  gaps between periods: median ${median_gap:-?} s, longest ${max_gap:-?} s (${SOAK_MINUTES:-4} min asked);" \
-  "${stalls:-?} more than 1 s above the median"
+echo "  value sets read: $achieved a second (asked $rate)"
+echo "  periods late by more than one value set (0.5 s): ${n_late:-?}; the recording stood still beyond the pacing" \
+  "by a median of ${hold_median:-?} ms a period, ${hold_p99:-?} ms at the 99th percentile, ${hold_max:-?} ms at most"
+echo "  gaps between periods: median ${median_gap:-?} s, longest ${max_gap:-?} s of station time ($minutes min asked)"
 echo "  resident memory: $rss_start KiB after day 1, $rss_end KiB at the end"
 echo "  open descriptors: $fds_start after day 1, $fds_end at the end"
 echo "  web: $web_ok answers 200, $web_bad others"
-echo "  MQTT: broker stopped $broker_stops times; $messages period messages reached the subscriber"
+echo "  MQTT: broker stopped $broker_stops times; $messages period messages reached the subscriber, $distinct different"
 echo "  log: moved $rotations times, reopened at its path after $reopened of them"
 echo "  exit status: $status"
 cp "$samples" "${TMPDIR:-/tmp}/wx42-soak-samples.txt" 2>/dev/null && echo "  samples (real s, periods, RSS KiB, fds): ${TMPDIR:-/tmp}/wx42-soak-samples.txt"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 #include "os/waiting.h"
 
@@ -11,19 +12,26 @@ namespace wx {
 
 class Pace {
  public:
+  using Clock = std::chrono::steady_clock;
+
   // No pace: value sets as fast as possible.
   Pace() = default;
   // setsPerSecond of 0 or less: no pace. The waits go through waiter, so the
-  // screen stays alive meanwhile.
-  Pace(Waiter& waiter, float setsPerSecond);
+  // screen stays alive meanwhile; now reads the time (a test's own clock).
+  Pace(Waiter& waiter, float setsPerSecond, std::function<Clock::time_point()> now = Clock::now);
 
   // Before each event (a generated value set): waits until its turn.
   void beforeSet();
 
+  // How far behind its turns a held-up program may catch up by running sets
+  // without waits; beyond it the turns move on. One set's time at slow rates.
+  static constexpr std::chrono::milliseconds kCatchUp{100};
+
  private:
-  using Clock = std::chrono::steady_clock;
   Waiter* waiter_ = nullptr;
+  std::function<Clock::time_point()> now_;
   Clock::duration interval_{};
+  Clock::duration catchUp_{};
   Clock::time_point next_{};
 };
 
