@@ -40,7 +40,10 @@ std::string moveArchiveAside(const std::string& path) {
 }
 
 ArchiveWriter::ArchiveWriter(ArchiveSettings settings, const EventLog& log)
-    : settings_(std::move(settings)), log_(log) {
+    : settings_(std::move(settings)), log_(log) {}
+
+void ArchiveWriter::startThread() {
+  if (thread_.joinable()) return;
   const SignalsHeldForNewThreads mainThreadOnly;
   thread_ = std::thread([this] { work(); });
 }
@@ -52,12 +55,13 @@ ArchiveWriter::~ArchiveWriter() {
   }
   abandon_ = true;
   wake_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void ArchiveWriter::runStarted(const RunStart& run) {
   auto info = std::make_shared<const RunInfo>(
       liveRunInfo(run, archiveStation(settings_.station, run.settings.configFileName)));
+  startThread();
   std::lock_guard<std::mutex> lock(mutex_);
   queue_.push_back({std::move(info), {}});
   ++handedOver_;
@@ -66,6 +70,7 @@ void ArchiveWriter::runStarted(const RunStart& run) {
 
 void ArchiveWriter::periodClosed(const PeriodResult& period) {
   ArchivedPeriod p = archivedPeriod(period);
+  startThread();
   std::lock_guard<std::mutex> lock(mutex_);
   // The oldest period goes, unless the writer is storing it right now; a
   // run's start stays, the periods after it need it.

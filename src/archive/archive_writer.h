@@ -42,6 +42,8 @@ std::string moveArchiveAside(const std::string& path);
 class ArchiveWriter : public PeriodConsumer {
  public:
   ArchiveWriter(ArchiveSettings settings, const EventLog& log);
+  // The thread that stores starts with the first run handed over: a start
+  // that ends at the dialog, or a run that records nothing, costs none.
   // Stores what is queued, for a few seconds at most (what is left comes from
   // the data files at the next start), and ends the thread.
   ~ArchiveWriter() override;
@@ -61,6 +63,7 @@ class ArchiveWriter : public PeriodConsumer {
     ArchivedPeriod period;
   };
 
+  void startThread();  // the program's thread, before handing over an item
   void work();
   void open();
   void storeFront();

@@ -58,8 +58,10 @@ WriterThread::~WriterThread() {
   shared_->stopping = true;
   shared_->changed.notify_all();
   // The thread is detached from the start: when it finishes in time it is
-  // gone for good, and when it does not, the process ends it.
-  shared_->changed.wait_for(lock, std::chrono::milliseconds(kLastWaitMs), [&] { return shared_->finished; });
+  // gone for good, and when it does not, the process ends it. With every job
+  // done it has nothing left but to leave, which it does without us.
+  shared_->changed.wait_for(lock, std::chrono::milliseconds(kLastWaitMs),
+                            [&] { return shared_->finished || shared_->done == shared_->posted; });
 }
 
 bool WriterThread::post(Job job) {
