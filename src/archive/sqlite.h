@@ -1,5 +1,6 @@
 // The few things the archive asks of SQLite, with its errors as exceptions
-// that name the archive's file. Nothing else includes sqlite3.h.
+// that name the archive's file. Only sqlite.cpp and the library's table
+// (sqlite_library.h) include sqlite3.h.
 #pragma once
 
 #include <cstdint>

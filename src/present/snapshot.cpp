@@ -2,13 +2,12 @@
 // colours, so a test can compare it index by index.
 #include "present/snapshot.h"
 
-#include <png.h>
-
 #include <csetjmp>
 #include <cstdio>
 
 #include "base/errors.h"
 #include "os/files.h"
+#include "present/png_library.h"
 #include "screen/cp437.h"
 
 namespace wx {
@@ -22,47 +21,49 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 // libpng reports errors by longjmp, so nothing in here may need a destructor.
 const char* encodePng(std::string& out, const ScreenImage& image) {
+  if (const std::string& missing = loadPng(); !missing.empty()) return missing.c_str();
   static thread_local char message[200];
-  png_structp png = png_create_write_struct(
+  png_structp p = png.create_write_struct(
       PNG_LIBPNG_VER_STRING, nullptr,
       [](png_structp p, png_const_charp msg) {
         std::snprintf(message, sizeof message, "%s", msg);
-        png_longjmp(p, 1);
+        png.longjmp(p, 1);
       },
       [](png_structp, png_const_charp) {});
-  if (!png) return "out of memory";
-  png_infop info = png_create_info_struct(png);
+  if (!p) return "out of memory";
+  png_infop info = png.create_info_struct(p);
   if (!info) {
-    png_destroy_write_struct(&png, nullptr);
+    png.destroy_write_struct(&p, nullptr);
     return "out of memory";
   }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+  // What png_jmpbuf(p) says, through the table.
+  if (setjmp(*png.set_longjmp_fn(p, std::longjmp, sizeof(std::jmp_buf)))) {
+    png.destroy_write_struct(&p, &info);
     return message;
   }
-  png_set_write_fn(
-      png, &out,
+  png.set_write_fn(
+      p, &out,
       [](png_structp p, png_bytep data, png_size_t size) {
         bool stored = true;
         try {
-          static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), size);
+          static_cast<std::string*>(png.get_io_ptr(p))->append(reinterpret_cast<const char*>(data), size);
         } catch (...) {
           stored = false;
         }
-        if (!stored) png_error(p, "out of memory");
+        if (!stored) png.error(p, "out of memory");
       },
       [](png_structp) {});
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+  png.set_IHDR(p, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
   for (int i = 0; i < 16; ++i) palette[i] = {kVgaPalette[i].r, kVgaPalette[i].g, kVgaPalette[i].b};
-  png_set_PLTE(png, info, palette, 16);
-  png_write_info(png, info);
+  png.set_PLTE(p, info, palette, 16);
+  png.write_info(p, info);
   for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width);
+    png.write_row(p, image.pixels.data() + static_cast<std::size_t>(y) * image.width);
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  png.write_end(p, nullptr);
+  png.destroy_write_struct(&p, &info);
   return nullptr;
 }
 
