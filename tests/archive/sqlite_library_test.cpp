@@ -5,21 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <vector>
+
+#include "support/library_table.h"
 
 namespace wx {
 namespace {
 
-template <typename F>
-std::pair<const void*, const void*> entry(F loaded, F linked) {
-  return {reinterpret_cast<const void*>(loaded), reinterpret_cast<const void*>(linked)};
-}
+using test::entry;
 
 TEST(SqliteLibrary, EachEntryIsTheFunctionOfItsName) {
   loadSqlite();
   loadSqlite();  // loaded once; a second call is free
-  const std::vector<std::pair<const void*, const void*>> entries = {
+  const std::vector<test::TableEntry> entries = {
       entry(sqlite.open_v2, &sqlite3_open_v2),
       entry(sqlite.close, &sqlite3_close),
       entry(sqlite.close_v2, &sqlite3_close_v2),
@@ -46,7 +44,7 @@ TEST(SqliteLibrary, EachEntryIsTheFunctionOfItsName) {
       entry(sqlite.column_text, &sqlite3_column_text),
       entry(sqlite.column_bytes, &sqlite3_column_bytes),
   };
-  for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].first, entries[i].second) << i;
+  test::expectEachEntryLinked(entries);
 }
 
 }  // namespace

@@ -3,26 +3,21 @@
 // its type says, or a call through it goes astray.
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <vector>
 
 #include "net/microhttpd_library.h"
 #include "net/mosquitto_library.h"
+#include "support/library_table.h"
 
 namespace wx {
 namespace {
 
-template <typename F>
-std::pair<const void*, const void*> entry(F loaded, F linked) {
-  return {reinterpret_cast<const void*>(loaded), reinterpret_cast<const void*>(linked)};
-}
-
-using Entries = std::vector<std::pair<const void*, const void*>>;
+using test::entry;
 
 TEST(NetworkLibraries, EachEntryIsTheFunctionOfItsName) {
   loadMicrohttpd();
   loadMicrohttpd();  // loaded once; a second call is free
-  const Entries entries = {
+  const std::vector<test::TableEntry> entries = {
       entry(mhd.start_daemon, &MHD_start_daemon),
       entry(mhd.stop_daemon, &MHD_stop_daemon),
       entry(mhd.get_daemon_info, &MHD_get_daemon_info),
@@ -34,10 +29,10 @@ TEST(NetworkLibraries, EachEntryIsTheFunctionOfItsName) {
       entry(mhd.queue_response, &MHD_queue_response),
       entry(mhd.destroy_response, &MHD_destroy_response),
   };
-  for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].first, entries[i].second) << i;
+  test::expectEachEntryLinked(entries);
 
   loadMosquitto();
-  const Entries mqtt = {
+  const std::vector<test::TableEntry> mqtt = {
       entry(mosq.lib_init, &mosquitto_lib_init),
       entry(mosq.new_, &mosquitto_new),
       entry(mosq.destroy, &mosquitto_destroy),
@@ -54,7 +49,7 @@ TEST(NetworkLibraries, EachEntryIsTheFunctionOfItsName) {
       entry(mosq.strerror, &mosquitto_strerror),
       entry(mosq.connack_string, &mosquitto_connack_string),
   };
-  for (std::size_t i = 0; i < mqtt.size(); ++i) EXPECT_EQ(mqtt[i].first, mqtt[i].second) << i;
+  test::expectEachEntryLinked(mqtt);
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <vector>
+
+#include "support/library_table.h"
 
 // Last: Xlib's macros (None) would clash with gtest's names.
 #include <SDL_syswm.h>
@@ -12,10 +13,7 @@
 namespace wx {
 namespace {
 
-template <typename F>
-std::pair<const void*, const void*> entry(F loaded, F linked) {
-  return {reinterpret_cast<const void*>(loaded), reinterpret_cast<const void*>(linked)};
-}
+using test::entry;
 
 // This test links SDL2 and Xlib itself: every entry of the tables must be the
 // very function its type says, or a call through it goes astray.
@@ -23,7 +21,7 @@ TEST(SdlLibrary, EachEntryIsTheFunctionOfItsName) {
   const SdlLibrary* sdl = sdlLibrary();
   ASSERT_NE(sdl, nullptr);
   EXPECT_EQ(sdlLibrary(), sdl);  // loaded once
-  const std::vector<std::pair<const void*, const void*>> sdlEntries = {
+  const std::vector<test::TableEntry> sdlEntries = {
       entry(sdl->setHint, &SDL_SetHint),
       entry(sdl->getError, &SDL_GetError),
       entry(sdl->initSubSystem, &SDL_InitSubSystem),
@@ -55,16 +53,16 @@ TEST(SdlLibrary, EachEntryIsTheFunctionOfItsName) {
       entry(sdl->getQueuedAudioSize, &SDL_GetQueuedAudioSize),
       entry(sdl->queueAudio, &SDL_QueueAudio),
   };
-  for (std::size_t i = 0; i < sdlEntries.size(); ++i) EXPECT_EQ(sdlEntries[i].first, sdlEntries[i].second) << i;
+  test::expectEachEntryLinked(sdlEntries);
 
   const XlibLibrary* xlib = xlibLibrary();
   ASSERT_NE(xlib, nullptr);
-  const std::vector<std::pair<const void*, const void*>> xlibEntries = {
+  const std::vector<test::TableEntry> xlibEntries = {
       entry(xlib->setIOErrorHandler, &XSetIOErrorHandler),
       entry(xlib->connectionNumber, &XConnectionNumber),
       entry(xlib->eventsQueued, &XEventsQueued),
   };
-  for (std::size_t i = 0; i < xlibEntries.size(); ++i) EXPECT_EQ(xlibEntries[i].first, xlibEntries[i].second) << i;
+  test::expectEachEntryLinked(xlibEntries);
 }
 
 }  // namespace

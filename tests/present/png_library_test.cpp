@@ -5,21 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <vector>
+
+#include "support/library_table.h"
 
 namespace wx {
 namespace {
 
-template <typename F>
-std::pair<const void*, const void*> entry(F loaded, F linked) {
-  return {reinterpret_cast<const void*>(loaded), reinterpret_cast<const void*>(linked)};
-}
+using test::entry;
 
 TEST(PngLibrary, EachEntryIsTheFunctionOfItsName) {
   ASSERT_EQ(loadPng(), "");
   ASSERT_EQ(loadPng(), "");  // loaded once; a second call is free
-  const std::vector<std::pair<const void*, const void*>> entries = {
+  const std::vector<test::TableEntry> entries = {
       entry(png.create_write_struct, &png_create_write_struct),
       entry(png.create_info_struct, &png_create_info_struct),
       entry(png.destroy_write_struct, &png_destroy_write_struct),
@@ -34,7 +32,7 @@ TEST(PngLibrary, EachEntryIsTheFunctionOfItsName) {
       entry(png.write_row, &png_write_row),
       entry(png.write_end, &png_write_end),
   };
-  for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].first, entries[i].second) << i;
+  test::expectEachEntryLinked(entries);
 }
 
 }  // namespace
