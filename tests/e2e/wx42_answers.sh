@@ -102,15 +102,18 @@ start_station --seed 7 --corrupt 0.9 --rate 3
 start_unattended bad_reception.txt
 # The moment of value set 30 is when wx42 stops reading: its count of bytes read
 # then stands still while the siren sounds.
-last_read=$SECONDS read_bytes=
+last_read=$SECONDS read_bytes= read_before=$SECONDS
 while wx42_running; do
   r=$(awk '$1 == "rchar:" { print $2 }' "/proc/$wx_pid/io" 2>/dev/null)
-  if [ "$r" != "$read_bytes" ]; then read_bytes=$r; last_read=$SECONDS; fi
+  if [ "$r" != "$read_bytes" ]; then read_bytes=$r; read_before=$last_read; last_read=$SECONDS; fi
   [ $((SECONDS - last_read)) -le 20 ] || fail "still running $((SECONDS - last_read)) s after its last read"
   sleep 0.1
 done
 wait_exit 1
 after=$((SECONDS - last_read))
+# The end reads files of its own (closing the archive reads its journal back):
+# reads in the last second are those, and the link's last read came before.
+[ "$after" -gt 1 ] || after=$((SECONDS - read_before))
 [ "$wx_status" = 1 ] || fail "bad reception: status $wx_status"
 # Whole seconds on both ends: ten seconds of siren read as 9 to 11.
 if [ -n "$read_bytes" ]; then
