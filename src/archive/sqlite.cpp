@@ -67,7 +67,7 @@ int Database::changes() const { return sqlite.changes(db_); }
 
 Statement::Statement(Database& db, std::string_view sql) : db_(&db) {
   const int rc = sqlite.prepare_v3(db.handle(), sql.data(), static_cast<int>(sql.size()),
-                                    SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+                                   SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
   if (rc != SQLITE_OK) db.fail(rc);
 }
 

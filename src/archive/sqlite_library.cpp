@@ -41,8 +41,8 @@ SqliteLibrary table{};
 const SqliteLibrary& sqlite = table;
 
 void loadSqlite() {
-  static const std::string failure = loadTable(kSqliteSoname, table, kNames);
-  if (!failure.empty()) throw ArchiveError(failure + " (install the Debian package libsqlite3-0)", false);
+  static const std::string failure = loadTable(kSqliteSoname, "libsqlite3-0", table, kNames);
+  if (!failure.empty()) throw ArchiveError(failure, false);
 }
 
 }  // namespace wx

@@ -26,8 +26,8 @@ MicrohttpdLibrary table{};
 const MicrohttpdLibrary& mhd = table;
 
 void loadMicrohttpd() {
-  static const std::string failure = loadTable(kMicrohttpdSoname, table, kNames);
-  if (!failure.empty()) throw PlatformError(failure + " (install the Debian package libmicrohttpd12)");
+  static const std::string failure = loadTable(kMicrohttpdSoname, "libmicrohttpd12", table, kNames);
+  if (!failure.empty()) throw PlatformError(failure);
 }
 
 }  // namespace wx

@@ -31,8 +31,8 @@ MosquittoLibrary table{};
 const MosquittoLibrary& mosq = table;
 
 void loadMosquitto() {
-  static const std::string failure = loadTable(kMosquittoSoname, table, kNames);
-  if (!failure.empty()) throw PlatformError(failure + " (install the Debian package libmosquitto1)");
+  static const std::string failure = loadTable(kMosquittoSoname, "libmosquitto1", table, kNames);
+  if (!failure.empty()) throw PlatformError(failure);
 }
 
 }  // namespace wx

@@ -29,4 +29,12 @@ std::string loadTable(const char* soname, Table& table, const char* const (&name
   return failure;
 }
 
+// The same, the reason ending with the Debian package that holds the library.
+template <typename Table, std::size_t N>
+std::string loadTable(const char* soname, const char* package, Table& table, const char* const (&names)[N]) {
+  std::string failure = loadTable(soname, table, names);
+  if (!failure.empty()) failure += std::string(" (install the Debian package ") + package + ")";
+  return failure;
+}
+
 }  // namespace wx

@@ -28,10 +28,7 @@ PngLibrary table{};
 const PngLibrary& png = table;
 
 const std::string& loadPng() {
-  static const std::string failure = [] {
-    const std::string reason = loadTable(kPngSoname, table, kNames);
-    return reason.empty() ? reason : reason + " (install the Debian package libpng16-16)";
-  }();
+  static const std::string failure = loadTable(kPngSoname, "libpng16-16", table, kNames);
   return failure;
 }
 
