@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archive_fixture.h"
+#include "os/deadline.h"
 #include "os/event_log.h"
 #include "recording/data_file.h"
 
@@ -69,11 +70,18 @@ class ArchiveWriterTest : public test::ArchiveTest {
     Archive a("archive.sqlite", Database::Access::ReadOnly);
     return a.db().queryInteger(sql).value_or(-1);
   }
+  // The writer's thread may tell the log just after the store that a test
+  // waited for, and the log has a thread of its own: the lines are looked for
+  // until they come, for a while.
   std::vector<std::string> logLines(const std::string& containing) {
     std::vector<std::string> found;
-    std::istringstream in(contentOf("wx42.log"));
-    for (std::string l; std::getline(in, l);) {
-      if (l.find(containing) != std::string::npos) found.push_back(l);
+    for (const auto giveUp = std::chrono::steady_clock::now() + 5s;
+         found.empty() && std::chrono::steady_clock::now() < giveUp; std::this_thread::sleep_for(10ms)) {
+      log.settle(Deadline(1000));
+      std::istringstream in(contentOf("wx42.log"));
+      for (std::string l; std::getline(in, l);) {
+        if (l.find(containing) != std::string::npos) found.push_back(l);
+      }
     }
     return found;
   }
