@@ -220,7 +220,10 @@ bool acquirePeriod(RunRecord& run, Platform& p, const AcquisitionOperations& ops
 
       // A last look at the keyboard: "f" asks to drop the set just read and start
       // reading afresh, which is also how a rejected set re-aligns the stream.
-      auto key = p.keyboard.pollKey();
+      // Any other key is dropped here, so only a key already known to be
+      // waiting is taken: a keyboard that looks for new keys now and then does
+      // that at the polls before the bytes, which act on every key.
+      auto key = p.keyboard.pollWaitingKey();
       if ((key && *key == 'f') || call.resynchronise) {
         rejectValueSet(p.serial, s, c, p.console);
         call.resynchronise = false;

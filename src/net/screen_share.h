@@ -25,6 +25,7 @@ class ScreenShare : public Keyboard {
     if ((++polls_ & 7u) == 0) share();
     return keys_.pollKey();
   }
+  std::optional<std::uint8_t> pollWaitingKey() override { return keys_.pollWaitingKey(); }
   std::uint8_t waitKey() override {
     share();
     return keys_.waitKey();

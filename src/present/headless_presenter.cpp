@@ -65,6 +65,14 @@ std::optional<std::uint8_t> HeadlessPresenter::pollKey() {
   return readKey(false);
 }
 
+std::optional<std::uint8_t> HeadlessPresenter::pollWaitingKey() {
+  if (pace_.quiet()) {
+    throwIfStopRequested();
+    return std::nullopt;
+  }
+  return pollKey();
+}
+
 std::uint8_t HeadlessPresenter::waitKey() {
   for (;;) {
     throwIfStopRequested();

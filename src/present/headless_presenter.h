@@ -16,6 +16,7 @@ class HeadlessPresenter : public Presenter {
   // A line feed is Enter, and so are CR and CR LF. Once the input has ended,
   // pollKey() has no key and waitKey() throws EndOfInput.
   std::optional<std::uint8_t> pollKey() override;
+  std::optional<std::uint8_t> pollWaitingKey() override;
   std::uint8_t waitKey() override;
   void refresh(bool /*force*/) override {}
   bool waitReadable(int fd, int timeoutMs) override;

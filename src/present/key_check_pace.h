@@ -34,6 +34,9 @@ class KeyCheckPace {
     polls_ = 0;
     next_ = Clock::now() + kQuietInterval;
   }
+  // Whether the kernel had nothing at the last ask and no wait has seen input
+  // since: no key is known to be waiting.
+  bool quiet() const { return quiet_; }
   // A key came, or a wait found the input ready: ask at once next time.
   void ask() { quiet_ = false; }
 

@@ -180,6 +180,14 @@ std::optional<std::uint8_t> TerminalPresenter::pollKey() {
   return k;
 }
 
+std::optional<std::uint8_t> TerminalPresenter::pollWaitingKey() {
+  if (pace_.quiet() && keys_.empty()) {
+    throwIfStopRequested();
+    return std::nullopt;
+  }
+  return pollKey();
+}
+
 std::uint8_t TerminalPresenter::waitKey() {
   for (;;) {
     throwIfStopRequested();

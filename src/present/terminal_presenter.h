@@ -29,6 +29,7 @@ class TerminalPresenter : public Presenter {
   TerminalPresenter& operator=(const TerminalPresenter&) = delete;
 
   std::optional<std::uint8_t> pollKey() override;
+  std::optional<std::uint8_t> pollWaitingKey() override;
   std::uint8_t waitKey() override;
   // After a change of the terminal's size the screen is fitted to the new size
   // and painted anew.

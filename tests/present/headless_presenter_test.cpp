@@ -117,6 +117,27 @@ TEST_F(HeadlessTest, KeyTypedAfterAnEmptyPollIsSeenPromptly) {
   EXPECT_EQ(presenter.waitKey(), 'c');
 }
 
+// The acquisition's last look at a value set drops every key but "f", so it
+// takes only a key already known to be waiting. A key typed while the input
+// was quiet is left for the next ordinary poll, however often the last look
+// comes meanwhile; one seen by a wait is taken there.
+TEST_F(HeadlessTest, TheLastLookLeavesAKeyTypedWhileQuietForTheNextPoll) {
+  EXPECT_FALSE(presenter.pollKey().has_value());
+  type("s");
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < 20ms) ASSERT_FALSE(presenter.pollWaitingKey().has_value());
+  EXPECT_EQ(pollAll(), std::vector<int>{'s'});
+
+  type("k");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  EXPECT_TRUE(presenter.waitReadable(fds[0], 100));
+  EXPECT_EQ(presenter.pollWaitingKey(), 'k');
+  close(fds[0]);
+  close(fds[1]);
+}
+
 TEST_F(HeadlessTest, WaitKeyWaitsForInput) {
   std::thread writer([this] {
     std::this_thread::sleep_for(50ms);

@@ -267,6 +267,19 @@ TEST_F(TerminalPresenterTest, KeyTypedAfterAnEmptyPollIsSeenPromptly) {
   EXPECT_EQ(presenter.pollKey(), 'b');
 }
 
+// The acquisition's last look at a value set drops every key but "f": a key
+// typed while the terminal was quiet is left for the next ordinary poll.
+TEST_F(TerminalPresenterTest, TheLastLookLeavesAKeyTypedWhileQuietForTheNextPoll) {
+  TerminalPresenter presenter(console, slave, slave);
+  EXPECT_FALSE(presenter.pollKey().has_value());
+  type("s");
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < 20ms) ASSERT_FALSE(presenter.pollWaitingKey().has_value());
+  std::optional<std::uint8_t> key;
+  while (!key && std::chrono::steady_clock::now() - start < 1000ms) key = presenter.pollKey();
+  EXPECT_EQ(key, 's');
+}
+
 // A wait for the port takes the keys typed meanwhile, in order, and goes on
 // waiting for the port.
 TEST_F(TerminalPresenterTest, KeysTypedDuringAWaitAreTakenAndTheWaitGoesOn) {
